@@ -190,13 +190,17 @@ class HomeRecording : public HomeFixture {
   // Opens the recorder from the home screen and waits until it records.
   RecordingScreen* record(std::optional<Running<void>>& recording) {
     recording.emplace(home->record());
-    EXPECT_TRUE(qvtest::waitUntil(
+    EXPECT_TRUE(recorderRunning());
+    return RecordingScreen::active(navigator.get());
+  }
+  // Whether a recorder came up on the navigator and has recorded a second, within 10 s.
+  bool recorderRunning() {
+    return qvtest::waitUntil(
         [&] {
           return RecordingScreen::active(navigator.get()) &&
                  RecordingScreenTestPeer::elapsedSec(RecordingScreen::active(navigator.get())) >= 1;
         },
-        10000));
-    return RecordingScreen::active(navigator.get());
+        10000);
   }
 
   std::unique_ptr<engine::PluginRegistrar> registrar =

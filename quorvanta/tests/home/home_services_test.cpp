@@ -1125,12 +1125,7 @@ TEST_F(HomeRecording, RecordLinksOpenTheRecorderAndBringARunningOneForward) {
   ASSERT_EQ(navigator->depth(), 2);
 
   DeepLinks::instance()->receive("quorvanta://record?mode=self");
-  ASSERT_TRUE(qvtest::waitUntil(
-      [&] {
-        return RecordingScreen::active(navigator.get()) &&
-               RecordingScreenTestPeer::elapsedSec(RecordingScreen::active(navigator.get())) >= 1;
-      },
-      10000));
+  ASSERT_TRUE(recorderRunning());
   RecordingScreen* running = RecordingScreen::active(navigator.get());
   EXPECT_TRUE(RecordingScreenTestPeer::options(running).selfMode);
   EXPECT_EQ(navigator->depth(), 2) << "the page above the home screen was closed";
@@ -1163,12 +1158,7 @@ TEST_F(HomeRecording, LauncherShortcutsOpenTheRecorderWhileTheScreenIsThere) {
   };
   ASSERT_TRUE(launch("talk_to_self"));
   EXPECT_EQ(answer, engine::MethodResponse::Kind::success);
-  ASSERT_TRUE(qvtest::waitUntil(
-      [&] {
-        return RecordingScreen::active(navigator.get()) &&
-               RecordingScreenTestPeer::elapsedSec(RecordingScreen::active(navigator.get())) >= 1;
-      },
-      10000));
+  ASSERT_TRUE(recorderRunning());
   RecordingScreen* running = RecordingScreen::active(navigator.get());
   EXPECT_TRUE(RecordingScreenTestPeer::options(running).selfMode);
   run(RecordingScreenTestPeer::discard(running));
