@@ -11,6 +11,7 @@
 #include "api/api.h"
 #include "api/uploads_in_flight.h"
 #include "core/async.h"
+#include "core/bound_call.h"
 #include "core/bound_task.h"
 #include "engine/method_channel.h"
 #include "features/app_context.h"
@@ -136,9 +137,9 @@ HomeScreen::HomeScreen(QStringList pendingLinks, HomeServices services, QWidget*
   spawn(load());
   // 4. The reload while meetings are processed.
   const TickSource source = _services.tickSource ? _services.tickSource : TickSource(timerTick);
-  _refreshTimer = source(kRefreshEvery, [self = QPointer(this)] {
-    if (self && anyProcessing(self->_state.meetings)) spawn(self->load(true));
-  });
+  _refreshTimer = source(kRefreshEvery, boundTo(this, [this] {
+    if (anyProcessing(_state.meetings)) spawn(load(true));
+  }));
   _onView = new ui::OnView(this, [this] { _manageRefresh(); });
   // The reload after a failed load.
   _retryTimer = new QTimer(this);
@@ -153,8 +154,9 @@ HomeScreen::HomeScreen(QStringList pendingLinks, HomeServices services, QWidget*
   if (engine::BinaryMessenger* messenger = appMessenger()) {
     _shareChannel = std::make_unique<engine::MethodChannel>(messenger, "quorvanta/share");
     _shareChannel->SetMethodCallHandler(
-        [self = QPointer(this)](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
-          if (call.method == "sharedChanged" && self) spawn(self->_imports->takeSharedFiles());
+        [takeShared = boundTo(this, [this] { spawn(_imports->takeSharedFiles()); })](
+            const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
+          if (call.method == "sharedChanged") takeShared();
           result->Success();
         });
   }

@@ -12,6 +12,7 @@
 #include "api/api.h"
 #include "api/uploads_in_flight.h"
 #include "core/async.h"
+#include "core/bound_call.h"
 #include "features/recording/capture_supervisor.h"
 #include "features/recording/processing_options_sheet.h"
 #include "features/recording/recording_files.h"
@@ -462,9 +463,7 @@ BoundTask<> RecordingScreen::_upload(QStringList files, int durationSec, std::fu
   _state.uploading = true;
   _refresh();
   // The upload may report after the page has gone.
-  const auto progress = [page = QPointer(this)](double fraction) {
-    if (page) page->_showUploadProgress(fraction);
-  };
+  const auto progress = boundTo(this, [this](double fraction) { _showUploadProgress(fraction); });
   const SentRecording sent =
       co_await sendRecording(_api(), *AppContext::of(this).notifications, _session, files.first(), std::move(fields),
                              options, progress, std::move(deleteAll));
