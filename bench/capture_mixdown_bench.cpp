@@ -169,4 +169,55 @@ BENCHMARK(BM_MixdownVersusReadWriteSync)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// The mixdown into the longer track's own space (a disk without room for the WAV beside the
+// tracks), against the same baseline: every block is written over the track and put on the disk
+// with the progress that proves it. The tracks are copied afresh, untimed, before each run.
+void BM_MixdownInPlaceVersusReadWriteSync(benchmark::State& state) {
+  const int64_t samples = state.range(0) * 60 * 16000;
+  const fs::path dir = fs::temp_directory_path() / "kestrune-mixdown-in-place-bench";
+  fs::create_directories(dir);
+  const fs::path system = dir / "rec.system.pcm", mic = dir / "rec.mic.pcm", wav = dir / "rec.wav";
+  const fs::path systemCopy = dir / "copy.system.pcm", micCopy = dir / "copy.mic.pcm", copy = dir / "copy.wav";
+  WriteTrack(systemCopy, samples, 0.0571);
+  WriteTrack(micCopy, samples / 2, 0.0123);
+  const uint64_t wavBytes = 44 + 2 * static_cast<uint64_t>(samples);
+
+  Took mix{0, 0}, io{0, 0};
+  for (auto _ : state) {
+    fs::remove(wav);
+    fs::copy_file(systemCopy, system, fs::copy_options::overwrite_existing);
+    fs::copy_file(micCopy, mic, fs::copy_options::overwrite_existing);
+    kestrune::ReserveMixRoom(wav);
+    fs::remove(copy);
+    ::sync();
+    const Took baseline = Measure([&] {
+      if (!ReadTracksWriteAndSync(system, mic, copy, wavBytes)) state.SkipWithError("the baseline failed");
+    });
+    io.seconds += baseline.seconds;
+    io.cpuSeconds += baseline.cpuSeconds;
+    ::sync();
+    kestrune::CaptureError error;
+    const Took t = Measure([&] {
+      if (!kestrune::MixToWavInPlace(system, mic, wav, error)) state.SkipWithError(error.text.c_str());
+    });
+    mix.seconds += t.seconds;
+    mix.cpuSeconds += t.cpuSeconds;
+    state.SetIterationTime(t.seconds);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["mix_s"] = mix.seconds / n;
+  state.counters["io_s"] = io.seconds / n;
+  state.counters["ratio_to_io"] = mix.seconds / io.seconds;
+  state.counters["mix_cpu_s"] = mix.cpuSeconds / n;
+  state.counters["cpu_ratio"] = mix.cpuSeconds / io.cpuSeconds;
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_MixdownInPlaceVersusReadWriteSync)
+    ->ArgNames({"minutes"})
+    ->Arg(6)
+    ->Arg(60)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace

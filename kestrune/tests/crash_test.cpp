@@ -73,6 +73,7 @@ const char* PointName(MixPoint point) {
     case MixPoint::recordSynced: return "recordSynced";
     case MixPoint::blockHalf: return "blockHalf";
     case MixPoint::blockSynced: return "blockSynced";
+    case MixPoint::markSynced: return "markSynced";
     case MixPoint::progressSynced: return "progressSynced";
     case MixPoint::headerWritten: return "headerWritten";
     case MixPoint::hostCut: return "hostCut";
@@ -209,6 +210,12 @@ std::string Describe(const Kill& kill) {
   return std::string(MixdownName(kill.run)) + " killed at " + PointName(kill.point) + " " + std::to_string(kill.index);
 }
 
+// The order for a child that runs `kill` on the recording in `dir`.
+std::string Order(const Kill& kill, const fs::path& dir) {
+  return std::string(MixdownName(kill.run)) + " " + PointName(kill.point) + " " + std::to_string(kill.index) + " |" +
+         dir.string();
+}
+
 struct CrashFixture : ::testing::Test {
   fs::path root = fs::temp_directory_path() / qvtest::runFolderName("kestrune-crash-test");
   // Longer than one block of the WAV beside the tracks (262,144 samples) and than many blocks of
@@ -258,11 +265,14 @@ struct CrashFixture : ::testing::Test {
     const fs::path dir = Recording(name);
     for (const Kill& kill : kills) {
       std::string outcome;
-      const std::string order = std::string(MixdownName(kill.run)) + " " + PointName(kill.point) + " " +
-                                std::to_string(kill.index) + " |" + dir.string();
-      EXPECT_TRUE(KilledChild(order, outcome))
+      EXPECT_TRUE(KilledChild(Order(kill, dir), outcome))
           << Describe(kill) << ": the child was not killed there (" << outcome << ")";
     }
+    ExpectRecoveredWhole(dir);
+  }
+
+  // The next start's recovery: its WAV is the uninterrupted one, and nothing else is left.
+  void ExpectRecoveredWhole(const fs::path& dir) {
     CaptureError error;
     ASSERT_TRUE(RecoverTracks(dir / "rec.system.pcm", dir / "rec.mic.pcm", dir / "rec.wav", error)) << error;
     EXPECT_TRUE(ReadBytes(dir / "rec.wav") == expected) << "the recovered WAV differs from the uninterrupted one";
@@ -300,6 +310,7 @@ TEST_F(CrashFixture, AMixdownInTheTracksSpaceKilledAnywhereIsRecoveredWhole) {
     for (uint64_t block : {0, 1, 2, 6, 13}) {
       kills.push_back({run, MixPoint::blockHalf, block});
       kills.push_back({run, MixPoint::blockSynced, block});
+      kills.push_back({run, MixPoint::markSynced, block});
       kills.push_back({run, MixPoint::progressSynced, block});
     }
     for (MixPoint point : {MixPoint::headerWritten, MixPoint::hostCut, MixPoint::hostRenamed, MixPoint::recordRemoved})
@@ -342,6 +353,23 @@ void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
   ASSERT_TRUE(f);
   ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
   ASSERT_EQ(std::fclose(f), 0);
+}
+
+// Two starts' recoveries, and then a mixdown in place, each fail with the kind that says that the
+// mixdown could not be finished, and leave every file of the recording's folder as it was.
+void ExpectKeptAsItIs(const fs::path& dir) {
+  const auto before = FolderBytes(dir);
+  for (int start = 1; start <= 2; ++start) {
+    CaptureError error;
+    EXPECT_FALSE(RecoverTracks(dir / "rec.system.pcm", dir / "rec.mic.pcm", dir / "rec.wav", error))
+        << "start " << start;
+    EXPECT_EQ(error.kind, Failure::unfinishedMix) << "start " << start << ": " << error;
+    EXPECT_TRUE(FolderBytes(dir) == before) << "start " << start << " changed the files";
+  }
+  CaptureError error;
+  EXPECT_FALSE(MixToWavInPlace(dir / "rec.system.pcm", dir / "rec.mic.pcm", dir / "rec.wav", error));
+  EXPECT_EQ(error.kind, Failure::unfinishedMix);
+  EXPECT_TRUE(FolderBytes(dir) == before) << "a mixdown in place changed the files";
 }
 
 // An in-place mixdown killed once it may have converted samples, whose record is then lost or
@@ -393,23 +421,9 @@ TEST_F(CrashFixture, AnInPlaceMixdownWhoseRecordIsLostOrDamagedIsKeptAsItIs) {
       SCOPED_TRACE(name);
       const fs::path dir = Recording(name);
       std::string outcome;
-      ASSERT_TRUE(KilledChild(std::string(MixdownName(kill.run)) + " " + PointName(kill.point) + " " +
-                                  std::to_string(kill.index) + " |" + dir.string(),
-                              outcome))
-          << outcome;
+      ASSERT_TRUE(KilledChild(Order(kill, dir), outcome)) << outcome;
       ASSERT_NO_FATAL_FAILURE(damage.apply(MixRecordPath(dir / "rec.wav")));
-      const auto before = FolderBytes(dir);
-      for (int start = 1; start <= 2; ++start) {
-        CaptureError error;
-        EXPECT_FALSE(RecoverTracks(dir / "rec.system.pcm", dir / "rec.mic.pcm", dir / "rec.wav", error))
-            << "start " << start;
-        EXPECT_EQ(error.kind, Failure::unfinishedMix) << "start " << start << ": " << error;
-        EXPECT_TRUE(FolderBytes(dir) == before) << "start " << start << " changed the files";
-      }
-      CaptureError error;
-      EXPECT_FALSE(MixToWavInPlace(dir / "rec.system.pcm", dir / "rec.mic.pcm", dir / "rec.wav", error));
-      EXPECT_EQ(error.kind, Failure::unfinishedMix);
-      EXPECT_TRUE(FolderBytes(dir) == before) << "a mixdown in place changed the files";
+      ExpectKeptAsItIs(dir);
     }
   }
   for (const Damage& damage : damages) {
@@ -419,9 +433,103 @@ TEST_F(CrashFixture, AnInPlaceMixdownWhoseRecordIsLostOrDamagedIsKeptAsItIs) {
     std::string outcome;
     ASSERT_TRUE(KilledChild(std::string("stop-full recordSynced 0 |") + dir.string(), outcome)) << outcome;
     ASSERT_NO_FATAL_FAILURE(damage.apply(MixRecordPath(dir / "rec.wav")));
-    CaptureError error;
-    ASSERT_TRUE(RecoverTracks(dir / "rec.system.pcm", dir / "rec.mic.pcm", dir / "rec.wav", error)) << error;
-    EXPECT_TRUE(ReadBytes(dir / "rec.wav") == expected) << "the recovered WAV differs from the uninterrupted one";
+    ExpectRecoveredWhole(dir);
+  }
+}
+
+// A backup or sync tool puts back an older copy of the record, well formed and of the same
+// mixdown, while the track went on: its progress is trusted only where the track's own proves it.
+// One block behind, all that a kill between the two or a torn update of the record leaves, the
+// mixdown goes on from where the track got (also with the next block half written over the floats
+// the record would convert again) and the WAV is whole. Further behind, the floats of the blocks
+// between may be gone: the recording is kept as it is and never mixed from them.
+TEST_F(CrashFixture, AnOlderCopyOfTheRecordPutBackIsTrustedOnlyOneBlockBehindTheTrack) {
+  // Blocks of this recording: 0 [0, 64), 1 [64, 106), 2 [106, 190), 3 [190, 358), ...,
+  // 12 [86038, 172054), 13 [172054, 300000), the last.
+  const struct Case {
+    const char* name;
+    Kill copied;  // the kill after which the record is copied
+    Kill killed;  // the recovery's kill after which the copy is put back
+    bool whole;   // recovered whole; else kept as it is
+  } cases[] = {
+      {"1 block behind, the record as first written", {Mixdown::stopFull, MixPoint::recordSynced},
+       {Mixdown::recover, MixPoint::progressSynced, 0}, true},
+      {"1 block behind", {Mixdown::stopFull, MixPoint::progressSynced, 5}, {Mixdown::recover, MixPoint::progressSynced, 6},
+       true},
+      {"1 block behind, the next block half written", {Mixdown::stopFull, MixPoint::progressSynced, 5},
+       {Mixdown::recover, MixPoint::blockHalf, 7}, true},
+      {"1 block behind, every block converted", {Mixdown::stopFull, MixPoint::progressSynced, 12},
+       {Mixdown::recover, MixPoint::progressSynced, 13}, true},
+      {"2 blocks behind", {Mixdown::stopFull, MixPoint::progressSynced, 3}, {Mixdown::recover, MixPoint::progressSynced, 5},
+       false},
+      {"5 blocks behind", {Mixdown::stopFull, MixPoint::progressSynced, 3}, {Mixdown::recover, MixPoint::progressSynced, 8},
+       false},
+      {"5 blocks behind, the next block half written", {Mixdown::stopFull, MixPoint::progressSynced, 3},
+       {Mixdown::recover, MixPoint::blockHalf, 9}, false},
+      {"13 blocks behind, every block converted", {Mixdown::stopFull, MixPoint::progressSynced, 0},
+       {Mixdown::recover, MixPoint::progressSynced, 13}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = Recording(c.name);
+    const fs::path record = MixRecordPath(dir / "rec.wav");
+    std::string outcome;
+    ASSERT_TRUE(KilledChild(Order(c.copied, dir), outcome)) << Describe(c.copied) << ": " << outcome;
+    const std::vector<uint8_t> older = ReadBytes(record);
+    ASSERT_TRUE(KilledChild(Order(c.killed, dir), outcome)) << Describe(c.killed) << ": " << outcome;
+    ASSERT_NO_FATAL_FAILURE(WriteBytes(record, older));
+    if (c.whole) {
+      ExpectRecoveredWhole(dir);
+    } else {
+      ExpectKeptAsItIs(dir);
+    }
+  }
+}
+
+// The track's own progress, damaged or never written, with the record or without: the track is
+// mixed only where its progress proves the record, and otherwise kept as it is. A track whose
+// mark lost its name and whose record is gone too (two damages) still shows by its progress that
+// it is under way; one marked by an earlier version, which wrote no progress into the track, goes
+// on only when no block is left to convert.
+TEST_F(CrashFixture, AnInPlaceMixdownIsResumedOnlyWhereTheTracksOwnProgressProvesIt) {
+  const auto nameLost = [](const fs::path& dir) {
+    File track(OpenFile(dir / "rec.system.pcm", "r+b"));
+    const std::vector<uint8_t> zeros(8, 0);
+    ASSERT_TRUE(track && WriteAt(track.get(), 0, zeros.data(), zeros.size()));
+  };
+  const auto recordLost = [](const fs::path& dir) { fs::remove(MixRecordPath(dir / "rec.wav")); };
+  // An earlier version's mark: the floats that the record keeps still follow it.
+  const auto noProgress = [this](const fs::path& dir) {
+    File track(OpenFile(dir / "rec.system.pcm", "r+b"));
+    ASSERT_TRUE(track && WriteAt(track.get(), kHostMarkBytes, system.data() + kHostMarkBytes / 4,
+                                 kHostMarkWithProgressBytes - kHostMarkBytes));
+  };
+  const struct Case {
+    const char* name;
+    Kill killed;
+    std::vector<std::function<void(const fs::path&)>> damages;
+    bool whole;
+  } cases[] = {
+      {"the mark's name and the record lost", {Mixdown::stopFull, MixPoint::progressSynced, 6}, {nameLost, recordLost},
+       false},
+      {"the mark's name lost", {Mixdown::stopFull, MixPoint::progressSynced, 6}, {nameLost}, true},
+      {"an earlier version's mark, blocks left", {Mixdown::stopFull, MixPoint::progressSynced, 6}, {noProgress}, false},
+      {"an earlier version's mark, before its first block", {Mixdown::stopFull, MixPoint::blockSynced, 0}, {noProgress},
+       false},
+      {"an earlier version's mark, every block converted", {Mixdown::stopFull, MixPoint::progressSynced, 13},
+       {noProgress}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = Recording(c.name);
+    std::string outcome;
+    ASSERT_TRUE(KilledChild(Order(c.killed, dir), outcome)) << Describe(c.killed) << ": " << outcome;
+    for (const auto& damage : c.damages) ASSERT_NO_FATAL_FAILURE(damage(dir));
+    if (c.whole) {
+      ExpectRecoveredWhole(dir);
+    } else {
+      ExpectKeptAsItIs(dir);
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -82,7 +83,7 @@ struct BlockBuffers {
 };
 
 // Converts the block that starts where the record says the mixdown stands (block `index`), puts
-// it on the disk over its own floats, and then the record's word that it is done.
+// it on the disk over its own floats, then the track's word that it is done, then the record's.
 bool ConvertBlock(InPlace& mix, std::FILE* host, std::FILE* other, uint64_t index, BlockBuffers& buffers) {
   const uint64_t d = mix.record.done;
   const size_t len = static_cast<size_t>(mix.record.BlockEnd(d) - d);
@@ -103,6 +104,8 @@ bool ConvertBlock(InPlace& mix, std::FILE* host, std::FILE* other, uint64_t inde
        SyncFile(host);
   if (ok) test_hooks::AtMixPoint(test_hooks::MixPoint::blockSynced, index);
   mix.record.done = d + len;
+  ok = ok && SaveTrackProgress(host, mix.record.done, index + 1);
+  if (ok) test_hooks::AtMixPoint(test_hooks::MixPoint::markSynced, index);
   return ok && SaveMixProgress(mix.recordFile.get(), mix.record);
 }
 
@@ -122,36 +125,40 @@ bool ConvertInPlace(InPlace& mix, CaptureError& error) {
   return FinishInPlace(mix, error);
 }
 
-// What the first bytes of a track say of an in-place mixdown (mix_record.h).
-struct TrackMark {
-  TrackState state = TrackState::raw;
-  MixRecord mark;
-  bool intact = false;
-};
-
-TrackMark ReadTrackMark(const std::filesystem::path& track) {
-  TrackMark mark;
-  mark.state = ReadTrackState(track, &mark.mark, &mark.intact);
-  return mark;
-}
-
-// Whether the tracks are as the mixdown that `record` describes left them. The mixdown never
-// writes the other track. A host marked for another mixdown is not the one the record describes;
-// a marked host whose record lost its progress may be converted anywhere; a host converted in
-// full is finished only by a record that says so, of its length.
-bool Trusted(const MixRecord& record, const TrackMark& system, const TrackMark& mic) {
+// Where the mixdown that `record` describes goes on, when the tracks prove that it may; none when
+// they do not. The mixdown never writes the other track. A raw host has nothing converted (its
+// mark goes on first), unless it is gone because it became the WAV. A host marked for another
+// mixdown is not the one the record describes, and one whose record lost its progress may be
+// converted anywhere. A marked host goes on from its own progress when the record says the same or
+// one block less (a record behind by more is an older copy: the floats of the blocks between may
+// be gone); without progress of its own (marked by an earlier version) only when nothing is left
+// to convert. A host converted in full is finished only by a record that says so, of its length.
+std::optional<uint64_t> ProvenProgress(const MixRecord& record, const TrackMark& system, const TrackMark& mic) {
   const TrackMark& host = record.systemHosts ? system : mic;
   const TrackMark& other = record.systemHosts ? mic : system;
-  return other.state == TrackState::raw &&
-         (host.state == TrackState::raw ||
-          (host.state == TrackState::marked && record.sequence != 0 &&
-           (!host.intact || MarkMatches(host.mark, record))) ||
-          (host.state == TrackState::converted && record.done == record.samples &&
-           (!host.intact || host.mark.samples == record.samples)));
+  if (other.state != TrackState::raw) return std::nullopt;
+  const uint64_t r = record.done, n = record.samples;
+  switch (host.state) {
+    case TrackState::raw:
+      if (r == 0 || (r == n && !host.found)) return r;
+      return std::nullopt;
+    case TrackState::marked: {
+      if (record.sequence == 0 || (host.intact && !MarkMatches(host.mark, record))) return std::nullopt;
+      if (!host.progressKnown) return r == n ? std::optional<uint64_t>(n) : std::nullopt;
+      const uint64_t m = host.mark.done;
+      if (m == r || m == record.BlockEnd(r)) return m;
+      return std::nullopt;
+    }
+    case TrackState::converted:
+      if (r == n && (!host.intact || host.mark.samples == n)) return n;
+      return std::nullopt;
+  }
+  return std::nullopt;
 }
 
-// Goes on with the mixdown that a trusted record describes, from wherever it was cut short.
-bool GoOnInPlace(InPlace& mix, CaptureError& error) {
+// Goes on with the mixdown that a trusted record describes, from wherever it was cut short: from
+// sample `from`, which the host's own progress proved.
+bool GoOnInPlace(InPlace& mix, uint64_t from, CaptureError& error) {
   const uint64_t n = mix.record.samples;
   const uint64_t hostBytes = FileBytes(mix.host);
   if (hostBytes == 0) {
@@ -173,6 +180,12 @@ bool GoOnInPlace(InPlace& mix, CaptureError& error) {
   if (!sized || mix.host.parent_path() != mix.folder()) return MixFailed(error, Failure::cannotWrite);
   mix.recordFile.reset(OpenFile(mix.recordPath, "r+b"));
   if (!mix.recordFile) return MixFailed(error, Failure::cannotWrite);
+  if (from != mix.record.done) {
+    // The record one block behind the track catches up first: the last steps trust only a record
+    // that calls every block done.
+    mix.record.done = from;
+    if (!SaveMixProgress(mix.recordFile.get(), mix.record)) return MixFailed(error, Failure::cannotWrite);
+  }
   return ConvertInPlace(mix, error);
 }
 
@@ -240,7 +253,7 @@ Resumed ResumeMixInPlace(const std::filesystem::path& systemTrack, const std::fi
   // got, nothing of it is read as raw floats, and nothing is removed.
   const TrackMark system = ReadTrackMark(systemTrack), mic = ReadTrackMark(micTrack);
   const bool marked = system.state != TrackState::raw || mic.state != TrackState::raw;
-  bool trusted = false;
+  std::optional<uint64_t> from;
   switch (read) {
     case RecordRead::absent:
     case RecordRead::torn:
@@ -252,15 +265,15 @@ Resumed ResumeMixInPlace(const std::filesystem::path& systemTrack, const std::fi
       }
       return Resumed::nothing;
     case RecordRead::unknown: break;
-    case RecordRead::valid: trusted = Trusted(record, system, mic); break;
+    case RecordRead::valid: from = ProvenProgress(record, system, mic); break;
   }
-  if (!trusted) {
+  if (!from) {
     MixFailed(error, Failure::unfinishedMix);
     return Resumed::failed;
   }
   InPlace mix(record.systemHosts, systemTrack, micTrack, output);
   mix.record = std::move(record);
-  return GoOnInPlace(mix, error) ? Resumed::finished : Resumed::failed;
+  return GoOnInPlace(mix, *from, error) ? Resumed::finished : Resumed::failed;
 }
 
 bool MixToWavInPlace(const std::filesystem::path& systemTrack, const std::filesystem::path& micTrack,

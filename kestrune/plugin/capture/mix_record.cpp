@@ -17,6 +17,10 @@ constexpr uint32_t kRecordVersion = 1;
 constexpr uint64_t kSavedSamples = 64;
 constexpr uint64_t kInPlaceBlock = uint64_t{1} << 20;  // 4 MB of floats in, 2 MB out
 constexpr size_t kSlotBytes = 24;
+constexpr char kTrackSlotSalt[8] = {'K', 'M', 'I', 'X', 'D', 'O', 'N', 'E'};
+constexpr size_t kTrackSlotBytes = 8;
+static_assert(kHostMarkWithProgressBytes <= kWavHeaderBytes, "the first block writes after the mark's slots");
+static_assert(kWavMaxSamples <= UINT32_MAX, "a track slot holds any progress");
 
 uint32_t Crc32(const uint8_t* data, size_t size) {
   uint32_t crc = 0xFFFFFFFFu;
@@ -49,6 +53,29 @@ std::vector<uint8_t> Encode(const MixRecord& record) {
   const size_t fixed = FixedBytes(record.saved.size());
   PutU32(bytes.data() + fixed - 4, Crc32(bytes.data(), fixed - 4));
   return bytes;
+}
+
+// A progress slot of the host track's mark: `done` with its check.
+std::array<uint8_t, kTrackSlotBytes> TrackSlot(uint64_t done) {
+  uint8_t checked[12];
+  std::memcpy(checked, kTrackSlotSalt, 8);
+  PutU32(checked + 8, static_cast<uint32_t>(done));
+  std::array<uint8_t, kTrackSlotBytes> slot{};
+  PutU32(slot.data(), static_cast<uint32_t>(done));
+  PutU32(slot.data() + 4, Crc32(checked, sizeof checked));
+  return slot;
+}
+
+// The progress of the slots at `slots` (two of them): the larger of those that check out.
+bool ReadTrackSlots(const uint8_t* slots, uint64_t& done) {
+  bool known = false;
+  for (size_t slot = 0; slot < 2; ++slot) {
+    const uint8_t* p = slots + kTrackSlotBytes * slot;
+    if (std::memcmp(TrackSlot(GetU32(p)).data(), p, kTrackSlotBytes) != 0) continue;
+    done = known ? std::max<uint64_t>(done, GetU32(p)) : GetU32(p);
+    known = true;
+  }
+  return known;
 }
 
 }  // namespace
@@ -142,7 +169,7 @@ RecordRead ReadMixRecord(const std::filesystem::path& path, MixRecord& record) {
 }
 
 bool WriteHostMark(std::FILE* file, const MixRecord& record) {
-  std::array<uint8_t, kHostMarkBytes> mark{};
+  std::array<uint8_t, kHostMarkWithProgressBytes> mark{};
   std::memcpy(mark.data(), kMarkMagic, 8);
   PutU64(mark.data() + 8, record.samples);
   uint32_t gainBits;
@@ -150,39 +177,49 @@ bool WriteHostMark(std::FILE* file, const MixRecord& record) {
   PutU32(mark.data() + 16, gainBits);
   PutU32(mark.data() + 20, record.systemHosts ? 0 : 1);
   PutU32(mark.data() + 24, Crc32(mark.data(), 24));
+  const auto slot = TrackSlot(record.done);
+  for (size_t at = kHostMarkBytes; at < mark.size(); at += slot.size()) std::copy(slot.begin(), slot.end(), mark.data() + at);
   return WriteAt(file, 0, mark.data(), mark.size()) && SyncFile(file);
 }
 
-TrackState ReadTrackState(const std::filesystem::path& path, MixRecord* mark, bool* intact) {
-  if (intact) *intact = false;
+bool SaveTrackProgress(std::FILE* file, uint64_t done, uint64_t block) {
+  const auto slot = TrackSlot(done);
+  return WriteAt(file, kHostMarkBytes + kTrackSlotBytes * (block % 2), slot.data(), slot.size()) && SyncFile(file);
+}
+
+TrackMark ReadTrackMark(const std::filesystem::path& path) {
+  TrackMark track;
   uint8_t bytes[kWavHeaderBytes] = {};
   size_t got = 0;
   {
     File file(OpenFile(path, "rb"));
-    if (!file) return TrackState::raw;  // no track: nothing a mixdown could have touched
+    if (!file) return track;  // no track: nothing a mixdown could have touched
+    track.found = true;
     got = std::fread(bytes, 1, sizeof bytes, file.get());
   }
   // Once every block is converted, the WAV's header takes the mark's place.
   uint32_t dataBytes = 0;
   switch (ReadWavStart(bytes, got, dataBytes)) {
     case WavStart::header:
-      if (intact) *intact = true;
-      if (mark) mark->samples = dataBytes / kWavBytesPerSample;
-      return TrackState::converted;
-    case WavStart::begun: return TrackState::converted;
+      track.intact = true;
+      track.mark.samples = dataBytes / kWavBytesPerSample;
+      track.state = TrackState::converted;
+      return track;
+    case WavStart::begun: track.state = TrackState::converted; return track;
     case WavStart::none: break;
   }
-  if (got < 8 || std::memcmp(bytes, kMarkMagic, 8) != 0) return TrackState::raw;
-  if (got >= kHostMarkBytes && GetU32(bytes + 24) == Crc32(bytes, 24)) {
-    if (intact) *intact = true;
-    if (mark) {
-      mark->samples = GetU64(bytes + 8);
-      const uint32_t gainBits = GetU32(bytes + 16);
-      std::memcpy(&mark->gain, &gainBits, 4);
-      mark->systemHosts = GetU32(bytes + 20) == 0;
-    }
+  if (got >= kHostMarkWithProgressBytes) track.progressKnown = ReadTrackSlots(bytes + kHostMarkBytes, track.mark.done);
+  const bool named = got >= 8 && std::memcmp(bytes, kMarkMagic, 8) == 0;
+  if (!named && !track.progressKnown) return track;
+  track.state = TrackState::marked;
+  if (named && got >= kHostMarkBytes && GetU32(bytes + 24) == Crc32(bytes, 24)) {
+    track.intact = true;
+    track.mark.samples = GetU64(bytes + 8);
+    const uint32_t gainBits = GetU32(bytes + 16);
+    std::memcpy(&track.mark.gain, &gainBits, 4);
+    track.mark.systemHosts = GetU32(bytes + 20) == 0;
   }
-  return TrackState::marked;
+  return track;
 }
 
 bool MarkMatches(const MixRecord& mark, const MixRecord& record) {

@@ -32,6 +32,16 @@
 //  16  u32 gain (the bits of a float)
 //  20  u32 host track: 0 the system track, 1 the microphone track
 //  24  u32 CRC-32 of the bytes before it
+//  28  two progress slots of 8 bytes: u32 samples converted, u32 CRC-32 of "KMIXDONE" and those
+//      4 bytes
+// The track's slots say how far the track itself got: each block is on the disk before its slot
+// says so, and the slot before the record, so that the record says what the track says or one
+// block less (killed in between, or a record's torn update). Each update writes the other slot
+// (the slot of the block's number), and the larger valid progress holds; the mark writes both.
+// A record is trusted only with progress that the slots prove: a copy put back from before (a
+// backup) would convert again blocks whose floats are gone. The slots check out on their own, so
+// that a track whose name part is damaged is still known as one under way. A track marked by a
+// version before the slots has none that checks out: its progress is not proven.
 // A record without a valid progress slot is one cut short as it was first written while its
 // track is unmarked (nothing converted), and one that lost its progress while it is marked.
 
@@ -84,22 +94,35 @@ enum class RecordRead {
 // and done 0.
 RecordRead ReadMixRecord(const std::filesystem::path& path, MixRecord& record);
 
-// The bytes of the host track's mark.
+// The bytes of the host track's mark, and of the mark with its progress slots.
 inline constexpr size_t kHostMarkBytes = 28;
+inline constexpr size_t kHostMarkWithProgressBytes = kHostMarkBytes + 2 * 8;
 
-// Writes the mark of `record`'s mixdown over the first bytes of the host track `file` and puts it
-// on the disk. False with errno set when it failed.
+// Writes the mark of `record`'s mixdown over the first bytes of the host track `file`, with both
+// progress slots at `record.done`, and puts it on the disk. False with errno set when it failed.
 bool WriteHostMark(std::FILE* file, const MixRecord& record);
+
+// Writes `done` into the host track's progress slot for block number `block` (the block that
+// starts there) and puts it on the disk. False with errno set when it failed.
+bool SaveTrackProgress(std::FILE* file, uint64_t done, uint64_t block);
 
 enum class TrackState {
   raw,        // raw floats as the recording wrote them: no mixdown has touched it
   marked,     // an in-place mixdown has begun on it
   converted,  // every block is converted: it starts with the WAV's header
 };
-// What the first bytes of the track at `path` say. `mark` receives the mark's values when the
-// track carries a whole mark (`intact`), or the samples its WAV header names when converted; a mark
-// that does not check out still counts as one.
-TrackState ReadTrackState(const std::filesystem::path& path, MixRecord* mark = nullptr, bool* intact = nullptr);
+// What the first bytes of a track say of an in-place mixdown.
+struct TrackMark {
+  TrackState state = TrackState::raw;
+  bool found = false;   // the track exists
+  bool intact = false;  // the whole mark checks out (`mark` holds its values), or a whole WAV
+                        // header does (`mark.samples` holds the samples it names)
+  bool progressKnown = false;  // a progress slot checks out: `mark.done` is how far the track got
+  MixRecord mark;
+};
+// Reads the track at `path`. A mark that does not check out still counts as one, and so do
+// progress slots that check out without it.
+TrackMark ReadTrackMark(const std::filesystem::path& path);
 
 // Whether the whole mark `mark` was written for the mixdown that `record` describes.
 bool MarkMatches(const MixRecord& mark, const MixRecord& record);

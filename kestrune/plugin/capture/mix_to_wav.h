@@ -63,8 +63,10 @@ enum class Resumed {
 // Finishes the in-place mixdown of `output` that its progress record says was cut short: from the
 // last block the record calls done, with the record's gain and length, whatever stage it reached.
 // A track that carries the mark of an in-place mixdown (mix_record.h) without a record to trust
-// (none, damaged, of another version or of another mixdown, or without its progress) fails with
-// unfinishedMix and leaves every file as it is: such a track is never taken for raw floats.
+// (none, damaged, of another version or of another mixdown, or without its progress), or whose
+// record's progress its own does not prove (an older copy put back: behind the track by more
+// than the one block that a kill or a torn write leaves), fails with unfinishedMix and leaves
+// every file as it is: such a track is never taken for raw floats.
 Resumed ResumeMixInPlace(const std::filesystem::path& systemTrack, const std::filesystem::path& micTrack,
                          const std::filesystem::path& output, CaptureError& error);
 
@@ -79,7 +81,8 @@ enum class MixPoint {
   recordCreated,   // the in-place progress record is to be written (into the kept room, or a new file)
   recordSynced,    // the record and its folder entry are on the disk; nothing converted yet
   blockHalf,       // half of converted block `index` is written over the host track
-  blockSynced,     // converted block `index` is on the disk; the record does not say so yet
+  blockSynced,     // converted block `index` is on the disk; neither the track nor the record says so yet
+  markSynced,      // the track's mark says that block `index` is done; the record does not yet
   progressSynced,  // the record says that block `index` is done
   headerWritten,   // the WAV header is written over the host track, not yet cut to size
   hostCut,         // the host track is cut to the WAV's size and on the disk
