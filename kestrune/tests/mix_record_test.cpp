@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -148,6 +149,66 @@ TEST_F(MixRecordFixture, ProgressInsideABlockIsNotThisMixdownsRecord) {
   Write({64, 100});
   MixRecord read;
   EXPECT_EQ(ReadMixRecord(path, read), RecordRead::unknown);
+}
+
+// The host track's own progress: each update writes the slot that the one before did not, so a
+// torn update leaves the progress before it; the slots check out without the mark's name, so a
+// track whose name part is damaged still shows that a mixdown is under way on it.
+TEST_F(MixRecordFixture, TheTracksProgressOutlivesATornUpdateAndADamagedName) {
+  const fs::path track = dir / "rec.system.pcm";
+  EXPECT_FALSE(ReadTrackMark(track).found);
+  std::vector<uint8_t> raw(4000);
+  for (size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<uint8_t>(i * 37 + 11);
+  const auto put = [&](const std::vector<uint8_t>& bytes) {
+    File file(OpenFile(track, "wb"));
+    ASSERT_TRUE(file && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size());
+  };
+  ASSERT_NO_FATAL_FAILURE(put(raw));
+  EXPECT_EQ(ReadTrackMark(track).state, TrackState::raw);
+
+  MixRecord record = RecordOf(1000);
+  record.gain = 1.5f;
+  {
+    File file(OpenFile(track, "r+b"));
+    ASSERT_TRUE(file && WriteHostMark(file.get(), record));
+    ASSERT_TRUE(SaveTrackProgress(file.get(), 64, 1) && SaveTrackProgress(file.get(), 106, 2));
+  }
+  std::vector<uint8_t> marked(raw.size());
+  {
+    File file(OpenFile(track, "rb"));
+    ASSERT_TRUE(file && std::fread(marked.data(), 1, marked.size(), file.get()) == marked.size());
+  }
+  EXPECT_TRUE(
+      std::equal(marked.begin() + kHostMarkWithProgressBytes, marked.end(), raw.begin() + kHostMarkWithProgressBytes))
+      << "the mark and its progress stay within their bytes";
+  constexpr size_t newest = kHostMarkBytes, older = kHostMarkBytes + 8;  // block 2's slot is the first
+  const struct Case {
+    const char* name;
+    std::vector<size_t> flipped;  // bytes damaged
+    TrackState state;
+    bool intact;
+    bool progressKnown;
+    uint64_t done;
+  } cases[] = {
+      {"undamaged", {}, TrackState::marked, true, true, 106},
+      {"the newest slot torn", {newest + 5}, TrackState::marked, true, true, 64},
+      {"the older slot", {older}, TrackState::marked, true, true, 106},
+      {"both slots", {newest + 1, older + 6}, TrackState::marked, true, false, 0},
+      {"the name", {2}, TrackState::marked, false, true, 106},
+      {"the name and both slots", {2, newest + 1, older + 6}, TrackState::raw, false, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> bytes = marked;
+    for (size_t at : c.flipped) bytes[at] ^= 0x10;
+    ASSERT_NO_FATAL_FAILURE(put(bytes));
+    const TrackMark read = ReadTrackMark(track);
+    EXPECT_EQ(read.state, c.state);
+    EXPECT_EQ(read.intact, c.intact);
+    EXPECT_EQ(read.progressKnown, c.progressKnown);
+    if (c.progressKnown) EXPECT_EQ(read.mark.done, c.done);
+    if (c.intact) EXPECT_TRUE(MarkMatches(read.mark, record));
+  }
 }
 
 }  // namespace

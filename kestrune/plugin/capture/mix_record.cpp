@@ -178,7 +178,8 @@ bool WriteHostMark(std::FILE* file, const MixRecord& record) {
   PutU32(mark.data() + 20, record.systemHosts ? 0 : 1);
   PutU32(mark.data() + 24, Crc32(mark.data(), 24));
   const auto slot = TrackSlot(record.done);
-  for (size_t at = kHostMarkBytes; at < mark.size(); at += slot.size()) std::copy(slot.begin(), slot.end(), mark.data() + at);
+  for (size_t at = kHostMarkBytes; at < mark.size(); at += slot.size())
+    std::copy(slot.begin(), slot.end(), mark.data() + at);
   return WriteAt(file, 0, mark.data(), mark.size()) && SyncFile(file);
 }
 

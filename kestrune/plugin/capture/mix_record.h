@@ -42,8 +42,9 @@
 // backup) would convert again blocks whose floats are gone. The slots check out on their own, so
 // that a track whose name part is damaged is still known as one under way. A track marked by a
 // version before the slots has none that checks out: its progress is not proven.
-// A record without a valid progress slot is one cut short as it was first written while its
-// track is unmarked (nothing converted), and one that lost its progress while it is marked.
+// A record without a valid progress slot of its own is one cut short as it was first written
+// while its track is unmarked (nothing converted), and one that lost its progress while it is
+// marked.
 
 #include <cstddef>
 #include <cstdint>
@@ -114,9 +115,9 @@ enum class TrackState {
 // What the first bytes of a track say of an in-place mixdown.
 struct TrackMark {
   TrackState state = TrackState::raw;
-  bool found = false;   // the track exists
-  bool intact = false;  // the whole mark checks out (`mark` holds its values), or a whole WAV
-                        // header does (`mark.samples` holds the samples it names)
+  bool found = false;          // the track exists
+  bool intact = false;         // the whole mark checks out (`mark` holds its values), or a whole WAV
+                               // header does (`mark.samples` holds the samples it names)
   bool progressKnown = false;  // a progress slot checks out: `mark.done` is how far the track got
   MixRecord mark;
 };

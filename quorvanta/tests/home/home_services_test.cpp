@@ -1308,8 +1308,9 @@ TEST_F(HomeFixture, ARecoveryThatLeavesAPartialWavIsToldAsLost) {
 
 // A recording whose tracks the start's recovery cannot mix is kept as it is and listed with why,
 // instead of home saying there is no recording; nothing is sent, its notice tells of no loss, and
-// the next start tries again. Here an in-place mixdown cut short whose record was then lost (the
-// half-converted track is not taken for raw samples), and a WAV that cannot be written.
+// the next start tries again. Here an in-place mixdown cut short whose record was then lost or
+// put back as it was blocks before (the half-converted track is not taken for raw samples), and a
+// WAV that cannot be written.
 TEST_F(HomeRecording, ARecordingWhoseTracksCannotBeMixedIsListedWithWhyAndKept) {
   const QString folder = draftsFolder();
   const QString base = folder + "/1718000000000";
@@ -1319,6 +1320,20 @@ TEST_F(HomeRecording, ARecordingWhoseTracksCannotBeMixedIsListedWithWhyAndKept) 
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   };
   struct Stopped {};
+  using kestrune::test_hooks::MixPoint;
+  // An in-place mixdown stopped in block `block`, as a kill leaves it; `seen` is told of each point.
+  const auto stopInPlace = [&](uint64_t block, const std::function<void(MixPoint, uint64_t)>& seen) {
+    kestrune::test_hooks::SetMixHook([&](MixPoint point, uint64_t index) -> bool {
+      if (seen) seen(point, index);
+      if (point == MixPoint::blockHalf && index == block) throw Stopped{};
+      return false;
+    });
+    kestrune::CaptureError error;
+    EXPECT_THROW(kestrune::MixToWavInPlace((base + ".system.pcm").toStdString(), (base + ".mic.pcm").toStdString(),
+                                           first.toStdString(), error),
+                 Stopped);
+    kestrune::test_hooks::SetMixHook({});
+  };
   const struct {
     const char* name;
     std::function<void()> leave;  // what the run that ended left beside the tracks
@@ -1326,17 +1341,19 @@ TEST_F(HomeRecording, ARecordingWhoseTracksCannotBeMixedIsListedWithWhyAndKept) 
   } cases[] = {
       {"in-place mixdown cut short, its record lost",
        [&] {
-         // Stopped in its third block, as a kill leaves it.
-         kestrune::test_hooks::SetMixHook([](kestrune::test_hooks::MixPoint point, uint64_t index) -> bool {
-           if (point == kestrune::test_hooks::MixPoint::blockHalf && index == 2) throw Stopped{};
-           return false;
-         });
-         kestrune::CaptureError error;
-         EXPECT_THROW(kestrune::MixToWavInPlace((base + ".system.pcm").toStdString(),
-                                                (base + ".mic.pcm").toStdString(), first.toStdString(), error),
-                      Stopped);
-         kestrune::test_hooks::SetMixHook({});
+         stopInPlace(2, {});
          ASSERT_TRUE(QFile::remove(base + ".mixing"));
+       },
+       &AppLocalizations::unfinishedDamaged},
+      {"in-place mixdown cut short, an older copy of its record put back",
+       [&] {
+         // As a backup puts it back: the record as it was three blocks before the track stopped.
+         QByteArray older;
+         stopInPlace(5, [&](MixPoint point, uint64_t index) {
+           if (point == MixPoint::progressSynced && index == 1) older = bytesOf(base + ".mixing");
+         });
+         ASSERT_FALSE(older.isEmpty());
+         writeFile(base + ".mixing", older);
        },
        &AppLocalizations::unfinishedDamaged},
       {"WAV cannot be written",
