@@ -66,6 +66,12 @@ double ProcessCpuSeconds() {
 struct Took {
   double seconds;
   double cpuSeconds;
+
+  Took& operator+=(const Took& other) {
+    seconds += other.seconds;
+    cpuSeconds += other.cpuSeconds;
+    return *this;
+  }
 };
 
 Took Measure(const std::function<void()>& work) {
@@ -77,6 +83,17 @@ Took Measure(const std::function<void()>& work) {
 
 // The baseline: both tracks read through in blocks of 1 MB, and a new file of `outBytes` written
 // in blocks as large and synced. False on any failure.
+// The counters of the mixdown's times summed over the runs, against the baseline's.
+void CountTimes(benchmark::State& state, const Took& mix, const Took& io) {
+  const double n = static_cast<double>(state.iterations());
+  state.counters["mix_s"] = mix.seconds / n;
+  state.counters["io_s"] = io.seconds / n;
+  state.counters["ratio_to_io"] = mix.seconds / io.seconds;
+  state.counters["mix_cpu_s"] = mix.cpuSeconds / n;
+  state.counters["io_cpu_s"] = io.cpuSeconds / n;
+  state.counters["cpu_ratio"] = mix.cpuSeconds / io.cpuSeconds;
+}
+
 bool ReadTracksWriteAndSync(const fs::path& a, const fs::path& b, const fs::path& out, uint64_t outBytes) {
   constexpr size_t kBlock = 1 << 20;
   std::vector<char> in(kBlock), written(kBlock, 0);
@@ -133,8 +150,7 @@ void BM_MixdownVersusReadWriteSync(benchmark::State& state) {
     const Took baseline = Measure([&] {
       if (!ReadTracksWriteAndSync(system, mic, copy, wavBytes)) state.SkipWithError("the baseline failed");
     });
-    io.seconds += baseline.seconds;
-    io.cpuSeconds += baseline.cpuSeconds;
+    io += baseline;
     fs::remove(wav);  // a new recording's WAV does not exist yet
     ::sync();
     std::ofstream("/proc/self/clear_refs") << "5";  // peak resident memory starts again from now
@@ -144,17 +160,10 @@ void BM_MixdownVersusReadWriteSync(benchmark::State& state) {
       if (!kestrune::MixToWav(system, mic, wav, error, hints)) state.SkipWithError(error.text.c_str());
     });
     peakKb = std::max(peakKb, StatusKb("VmHWM") - before);
-    mix.seconds += t.seconds;
-    mix.cpuSeconds += t.cpuSeconds;
+    mix += t;
     state.SetIterationTime(t.seconds);
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["mix_s"] = mix.seconds / n;
-  state.counters["io_s"] = io.seconds / n;
-  state.counters["ratio_to_io"] = mix.seconds / io.seconds;
-  state.counters["mix_cpu_s"] = mix.cpuSeconds / n;
-  state.counters["io_cpu_s"] = io.cpuSeconds / n;
-  state.counters["cpu_ratio"] = mix.cpuSeconds / io.cpuSeconds;
+  CountTimes(state, mix, io);
   state.counters["peak_MB"] = peakKb / 1024.0;
   state.counters["rss_before_MB"] = StatusKb("VmRSS") / 1024.0;
   state.counters["track_MB"] = samples * 4.0 / 1e6;
@@ -193,23 +202,16 @@ void BM_MixdownInPlaceVersusReadWriteSync(benchmark::State& state) {
     const Took baseline = Measure([&] {
       if (!ReadTracksWriteAndSync(system, mic, copy, wavBytes)) state.SkipWithError("the baseline failed");
     });
-    io.seconds += baseline.seconds;
-    io.cpuSeconds += baseline.cpuSeconds;
+    io += baseline;
     ::sync();
     kestrune::CaptureError error;
     const Took t = Measure([&] {
       if (!kestrune::MixToWavInPlace(system, mic, wav, error)) state.SkipWithError(error.text.c_str());
     });
-    mix.seconds += t.seconds;
-    mix.cpuSeconds += t.cpuSeconds;
+    mix += t;
     state.SetIterationTime(t.seconds);
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["mix_s"] = mix.seconds / n;
-  state.counters["io_s"] = io.seconds / n;
-  state.counters["ratio_to_io"] = mix.seconds / io.seconds;
-  state.counters["mix_cpu_s"] = mix.cpuSeconds / n;
-  state.counters["cpu_ratio"] = mix.cpuSeconds / io.cpuSeconds;
+  CountTimes(state, mix, io);
   fs::remove_all(dir);
 }
 BENCHMARK(BM_MixdownInPlaceVersusReadWriteSync)
