@@ -237,6 +237,32 @@ TEST(FilePickers, TheLogoPickerAndTheSaveDialogOutliveTheirPage) {
 
 class AccountTest : public SettingsFixture {
  protected:
+  void TearDown() override {
+    setFolderRootForTest({});
+    SettingsFixture::TearDown();
+  }
+  // The recordings in folders of the test's own, and the sign-outs the page reports counted.
+  void useOwnFolders() {
+    folders = std::make_unique<QTemporaryDir>();
+    setFolderRootForTest(folders->path());
+    installRoutes([this](Routes& routes) { routes.signedOut = [this] { ++signedOut; }; });
+    ASSERT_TRUE(QDir().mkpath(draftsFolder()));
+  }
+  // Deletes the account from `page`, saving its unsent recordings in `folder`; `whilePicking` runs
+  // while the folder picker shows.
+  void deleteSavingIn(SettingsScreen* page, const QString& folder, const std::function<void()>& whilePicking = {}) {
+    spawn(SettingsScreenTestPeer::deleteAccount(page));
+    answer(true);
+    press(l10n(page)->saveRecordingsToFolder());
+    QFileDialog* picker = nullptr;
+    ASSERT_TRUE(qvtest::waitUntil([&] { return (picker = qvtest::shownFileDialog(window)) != nullptr; }));
+    picker->setDirectory(folder);
+    if (whilePicking) whilePicking();
+    static_cast<QDialog*>(picker)->accept();
+  }
+  std::unique_ptr<QTemporaryDir> folders;
+  int signedOut = 0;
+
   // An unsent recording in the drafts folder; its path.
   static QString recording(const QString& name) {
     const QString path = draftsFolder() + "/" + name;
@@ -349,12 +375,7 @@ TEST_F(AccountTest, LeavingTheAccountWithUnsentRecordingsAsksWhatBecomesOfThem) 
 // Signing out while a recording of the account is on its way: "Send now" counts that upload as
 // sending it, waits for it, and signs out once it arrived, without saying that it was not sent.
 TEST_F(AccountTest, SendNowWaitsForAnUploadThatRunsAlready) {
-  QTemporaryDir folders;
-  setFolderRootForTest(folders.path());
-  const auto restore = qScopeGuard([] { setFolderRootForTest({}); });
-  int signedOut = 0;
-  installRoutes([&](Routes& routes) { routes.signedOut = [&] { ++signedOut; }; });
-  ASSERT_TRUE(QDir().mkpath(draftsFolder()));
+  useOwnFolders();
   const QString draft = draftsFolder() + "/1718000000000.wav";
   {
     QFile file(draft);
@@ -389,12 +410,7 @@ TEST_F(AccountTest, SendNowWaitsForAnUploadThatRunsAlready) {
 // they are saved where the user chooses, or deleted with the account; never sent into it. An
 // upload on its way into the account holds the deletion back.
 TEST_F(AccountTest, DeletingTheAccountSavesOrDeletesItsUnsentRecordingsAndNeverSendsThem) {
-  QTemporaryDir folders;
-  setFolderRootForTest(folders.path());
-  const auto restore = qScopeGuard([] { setFolderRootForTest({}); });
-  int signedOut = 0;
-  installRoutes([&](Routes& routes) { routes.signedOut = [&] { ++signedOut; }; });
-  ASSERT_TRUE(QDir().mkpath(draftsFolder()));
+  useOwnFolders();
 
   signIn("ada@example.com");
   const QString ada = *api().session().userId();
@@ -441,7 +457,7 @@ TEST_F(AccountTest, DeletingTheAccountSavesOrDeletesItsUnsentRecordingsAndNeverS
   press(t->saveRecordingsToFolder());
   QFileDialog* picker = nullptr;
   ASSERT_TRUE(qvtest::waitUntil([&] { return (picker = qvtest::shownFileDialog(window)) != nullptr; }));
-  const QString kept = folders.path() + "/kept";
+  const QString kept = folders->path() + "/kept";
   ASSERT_TRUE(QDir().mkpath(kept));
   picker->setDirectory(kept);
   static_cast<QDialog*>(picker)->accept();
@@ -480,12 +496,7 @@ TEST_F(AccountTest, DeletingTheAccountSavesOrDeletesItsUnsentRecordingsAndNeverS
 // a folder that does not take them all, or a deletion that fails, leaves every one an unsent
 // recording of the account, with its name, as before.
 TEST_F(AccountTest, RecordingsSavedForADeletionThatDoesNotHappenStayUnsent) {
-  QTemporaryDir folders;
-  setFolderRootForTest(folders.path());
-  const auto restore = qScopeGuard([] { setFolderRootForTest({}); });
-  int signedOut = 0;
-  installRoutes([&](Routes& routes) { routes.signedOut = [&] { ++signedOut; }; });
-  ASSERT_TRUE(QDir().mkpath(draftsFolder()));
+  useOwnFolders();
   // A service that does not answer the deletion is asked about the account for this long again.
   api().account().deletionTimeout = std::chrono::milliseconds(qvtest::scaled(500));
   signIn("dora@example.com");
@@ -495,20 +506,12 @@ TEST_F(AccountTest, RecordingsSavedForADeletionThatDoesNotHappenStayUnsent) {
   const QString second = recording("1719000000000.wav");
   for (const QString& draft : {first, second})
     ASSERT_TRUE(writeRecordingOwner(draft, RecordingOwner{dora, "dora@example.com", false, "Weekly", {}}));
-  const QString kept = folders.path() + "/kept";
+  const QString kept = folders->path() + "/kept";
   ASSERT_TRUE(QDir().mkpath(kept));
   SettingsScreen* page = settings();
   const auto t = l10n(page);
-  // Deletes the account, saving its recordings in `kept`; `whilePicking` runs while the picker shows.
   const auto deleteSavingInKept = [&](const std::function<void()>& whilePicking) {
-    spawn(SettingsScreenTestPeer::deleteAccount(page));
-    answer(true);
-    press(t->saveRecordingsToFolder());
-    QFileDialog* picker = nullptr;
-    ASSERT_TRUE(qvtest::waitUntil([&] { return (picker = qvtest::shownFileDialog(window)) != nullptr; }));
-    picker->setDirectory(kept);
-    whilePicking();
-    static_cast<QDialog*>(picker)->accept();
+    deleteSavingIn(page, kept, whilePicking);
   };
   const auto unsentAsBefore = [&](const QStringList& drafts) {
     EXPECT_EQ(pendingDrafts(draftsFolder()), drafts);
@@ -549,12 +552,7 @@ TEST_F(AccountTest, RecordingsSavedForADeletionThatDoesNotHappenStayUnsent) {
 // whether the account still exists before anything is said, and the recordings the user saved in a
 // folder go where the user chose for what really happened. Every failure says what failed.
 TEST_F(AccountTest, TheDeletionTellsWhatHappenedEvenWhenItsAnswerDoesNotCome) {
-  QTemporaryDir folders;
-  setFolderRootForTest(folders.path());
-  const auto restore = qScopeGuard([] { setFolderRootForTest({}); });
-  int signedOut = 0;
-  installRoutes([&](Routes& routes) { routes.signedOut = [&] { ++signedOut; }; });
-  ASSERT_TRUE(QDir().mkpath(draftsFolder()));
+  useOwnFolders();
   // The service's time to answer, kept short here: a slow service is stood in for by a delay.
   const std::chrono::milliseconds limit(qvtest::scaled(600));
   enum class Then { SignedOut, Stays, NotKnown };
@@ -591,20 +589,14 @@ TEST_F(AccountTest, TheDeletionTellsWhatHappenedEvenWhenItsAnswerDoesNotCome) {
     api().account().deletionTimeout = limit;
     const QString draft = recording(QStringLiteral("17180000%1.wav").arg(n, 5, 10, QLatin1Char('0')));
     ASSERT_TRUE(writeRecordingOwner(draft, RecordingOwner{*api().session().userId(), email, false, "Weekly", {}}));
-    const QString kept = folders.path() + QStringLiteral("/kept%1").arg(n);
+    const QString kept = folders->path() + QStringLiteral("/kept%1").arg(n);
     ASSERT_TRUE(QDir().mkpath(kept));
     SettingsScreen* page = settings();
     const auto t = l10n(page);
     const int signedOutBefore = signedOut;
 
     c.script();
-    spawn(SettingsScreenTestPeer::deleteAccount(page));
-    answer(true);
-    press(t->saveRecordingsToFolder());
-    QFileDialog* picker = nullptr;
-    ASSERT_TRUE(qvtest::waitUntil([&] { return (picker = qvtest::shownFileDialog(window)) != nullptr; }));
-    picker->setDirectory(kept);
-    static_cast<QDialog*>(picker)->accept();
+    deleteSavingIn(page, kept);
 
     const QStringList inKept{"Weekly.wav"};
     switch (c.then) {
