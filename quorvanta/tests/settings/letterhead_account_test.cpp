@@ -644,7 +644,7 @@ TEST_F(AccountTest, OfflineTheAccountSignedInShowsAsLastRead) {
   EXPECT_TRUE(SettingsScreenTestPeer::accountMenu(page)->parentWidget()->isVisibleTo(page))
       << "signing out and deleting the account stay within reach";
   EXPECT_EQ(messageText(), t->accountNotRefreshed());
-  EXPECT_EQ(SettingsScreenTestPeer::me(page)->email, "ada@example.com") << "kept as it was";
+  EXPECT_EQ(SettingsScreenTestPeer::me(page)->email.value_or(QString()), "ada@example.com") << "kept as it was";
   while (window->pop()) {}
 
   // Signed out: what was read of the account goes with it.
