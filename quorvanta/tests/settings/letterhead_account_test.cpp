@@ -565,7 +565,7 @@ TEST_F(AccountTest, TheDeletionTellsWhatHappenedEvenWhenItsAnswerDoesNotCome) {
   const QList<Case> cases = {
       // The service carries the deletion out after the client's limit.
       {"answered too late",
-       [&] { svc().delay("DELETE", "/api/me", limit * 3 / 2, 1); }, Then::SignedOut, nullptr},
+       [&] { svc().delay("DELETE", "/api/me", limit * 5 / 4, 1); }, Then::SignedOut, nullptr},
       {"no connection", [&] { api().session().setBaseUrl(QStringLiteral("http://127.0.0.1:1")); }, Then::Stays,
        &AppLocalizations::networkError},
       {"the service fails",
