@@ -9,6 +9,7 @@ Api& Api::instance() {
 
 void Api::resetState() {
   _session.resetState();
+  _account.deletionTimeout = AccountClient::kDeletionTimeout;
   _upload.uploadHeadTimeout = UploadClient::kUploadHeadTimeout;
   _settings.logoHeadTimeout = SettingsClient::kLogoHeadTimeout;
   _downloads.meetingFileTimeout = DownloadsClient::kMeetingFileTimeout;

@@ -23,9 +23,14 @@ ApiException::ApiException(Request request_, int statusCode_, std::optional<QJso
                            std::optional<QString> detail_)
     : ApiException(errorKindOfStatus(statusCode_), request_, statusCode_, std::move(body_), std::move(detail_)) {}
 
-ApiException ApiException::network(Request request_) { return ApiException(ErrorKind::network, request_); }
+ApiException ApiException::network(Request request_, bool mayHaveArrived_) {
+  ApiException error(ErrorKind::network, request_);
+  error.mayHaveArrived = mayHaveArrived_;
+  return error;
+}
 
-ConnectivityError::ConnectivityError(const QString& message) : std::runtime_error(message.toStdString()) {}
+ConnectivityError::ConnectivityError(const QString& message, bool mayHaveArrived_)
+    : std::runtime_error(message.toStdString()), mayHaveArrived(mayHaveArrived_) {}
 
 FileError::FileError(const QString& message) : std::runtime_error(message.toStdString()) {}
 

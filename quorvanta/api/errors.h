@@ -21,11 +21,15 @@ class ApiException : public ApiError {
   // An answered status: its kind follows from the status.
   ApiException(Request request, int statusCode, std::optional<QJsonObject> body = std::nullopt,
                std::optional<QString> detail = std::nullopt);
-  // No answer arrived.
-  static ApiException network(Request request = Request::unnamed);
+  // No answer arrived; `mayHaveArrived`: the request may have reached the service all the same.
+  static ApiException network(Request request = Request::unnamed, bool mayHaveArrived = false);
 
   std::optional<int> statusCode;    // none when no answer arrived
   std::optional<QJsonObject> body;  // the decoded error body when it is a JSON object
+  // No answer arrived although the request may have reached the service, which may still carry it
+  // out (the time limit ran out, the connection closed once it was sent); false when it cannot
+  // have (no connection could be made) and for every answered failure.
+  bool mayHaveArrived = false;
 };
 
 // A connectivity failure of one attempt: a socket error, an error of the HTTP client (an aborted
@@ -33,7 +37,10 @@ class ApiException : public ApiError {
 // into an ApiException of kind network; its own text never carries a request address.
 class ConnectivityError : public std::runtime_error {
  public:
-  explicit ConnectivityError(const QString& message);
+  // `mayHaveArrived`: the request may have reached the service (see ApiException::mayHaveArrived).
+  explicit ConnectivityError(const QString& message, bool mayHaveArrived = true);
+
+  bool mayHaveArrived;
 };
 
 // A file of an upload that cannot be opened or measured, or a download that cannot be written.

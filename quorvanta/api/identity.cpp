@@ -47,6 +47,7 @@ QCoro::Task<> ServiceSession::init() {
   _holdToken(co_await credentialStore().read(tokenKey()));
   _userId = prefs::userId.get();
   _anonymous = prefs::anonymousIdentity.present() ? std::optional<bool>(prefs::anonymousIdentity.get()) : std::nullopt;
+  _tellAccount();
 
   if (!_token) {
     // Concurrent calls share one registration.
@@ -121,6 +122,8 @@ QCoro::Task<QJsonObject> ServiceSession::_adoptIdentity(QJsonValue grantValue, G
     prefs::userId.remove();
   _anonymous = kind == Grant::Device;
   prefs::anonymousIdentity.set(*_anonymous);
+  // What was read of the account before is not kept beyond it.
+  if (kind == Grant::Device) prefs::lastReadAccount.remove();
   _email = kind == Grant::Account && !email.isEmpty() ? std::optional<QString>(email) : std::nullopt;
   if (kind == Grant::Account) {
     // What the anonymous identity recorded here goes with the account, as its meetings do.
@@ -128,6 +131,7 @@ QCoro::Task<QJsonObject> ServiceSession::_adoptIdentity(QJsonValue grantValue, G
     // And what it answered here (the minutes language, the options it asked to keep).
     if (anonymousBefore) prefs::carryAnswers(*anonymousBefore, newUserId);
   }
+  _tellAccount();
   co_return grant;
 }
 
@@ -142,6 +146,7 @@ void ServiceSession::_learnAccount(const std::optional<QString>& userId, bool an
   _anonymous = anonymous;
   prefs::anonymousIdentity.set(anonymous);
   _email = anonymous ? std::nullopt : email;
+  _tellAccount();
 }
 
 void ServiceSession::_dropIdentity() {
@@ -152,6 +157,19 @@ void ServiceSession::_dropIdentity() {
   prefs::userId.remove();
   prefs::anonymousIdentity.remove();
   prefs::replacedUserId.remove();
+  prefs::lastReadAccount.remove();
+  _tellAccount();
+}
+
+QString ServiceSession::signedInAccount() const {
+  return _anonymous.value_or(true) ? QString() : _userId.value_or(QString());
+}
+
+void ServiceSession::_tellAccount() {
+  const QString now = signedInAccount();
+  if (now == _accountTold) return;
+  _accountTold = now;
+  emit accountChanged();
 }
 
 QCoro::Task<> ServiceSession::_forgetIdentity() {

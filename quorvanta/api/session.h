@@ -43,6 +43,7 @@ struct HttpRequest;
 struct HttpAnswer;
 
 class ServiceSession : public QObject {
+  Q_OBJECT
  public:
   ServiceSession();
 
@@ -60,6 +61,9 @@ class ServiceSession : public QObject {
   const std::optional<bool>& anonymous() const { return _anonymous; }
   // The signed-in account's e-mail address as last read or signed in with; none while not known.
   const std::optional<QString>& email() const { return _email; }
+  // The user id of the account signed in now; empty while none is (the device's anonymous identity,
+  // an identity not read yet, or none held).
+  QString signedInAccount() const;
   // Whether the one recovery from a rejected token is running.
   bool recovering() const { return _recovering; }
 
@@ -86,6 +90,12 @@ class ServiceSession : public QObject {
 
   // The largest answer read into memory (JSON answers and error bodies); a larger one fails.
   static constexpr qint64 kMaxAnswerBytes = qint64(64) << 20;
+
+ signals:
+  // The account signed in (signedInAccount) changed, wherever that happened: the identity restored
+  // at start, a sign-in, a sign-out, the account deleted, a refused token replaced by a new
+  // registration. Emitted once the new identity is held.
+  void accountChanged();
 
  private:
   friend class DomainClient;
@@ -145,6 +155,8 @@ class ServiceSession : public QObject {
   void _learnAccount(const std::optional<QString>& userId, bool anonymous, const std::optional<QString>& email);
   // Forgets the identity held (the token stays in the store until the caller removes it).
   void _dropIdentity();
+  // Emits accountChanged when the account signed in is not the one last told.
+  void _tellAccount();
   // After the account was deleted on the service: drops the identity here, under a new device id,
   // and registers anew (a failure of that registration is left to the next init).
   QCoro::Task<> _forgetIdentity();
@@ -161,6 +173,7 @@ class ServiceSession : public QObject {
   std::optional<QString> _userId;
   std::optional<bool> _anonymous;
   std::optional<QString> _email;
+  QString _accountTold;  // the account signed in as last told by accountChanged
   bool _recovering = false;
   QString _baseUrl;
   std::unique_ptr<CredentialStore> _store;

@@ -36,6 +36,21 @@ bool isConnectivityFailure(QNetworkReply::NetworkError error) {
   return int(error) < 200 || error == QNetworkReply::ProtocolFailure;
 }
 
+// Whether a request that failed so may have reached the service: only a connection that could not
+// be made (or made safe) proves that it did not.
+bool mayHaveArrived(QNetworkReply::NetworkError error) {
+  switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::NetworkSessionFailedError: return false;
+    default: return true;
+  }
+}
+
 QString connectivityText(QNetworkReply::NetworkError error) {
   switch (error) {
     case QNetworkReply::ConnectionRefusedError: return QStringLiteral("Connection refused");
@@ -215,7 +230,8 @@ QCoro::Task<HttpAnswer> receiveAnswer(QNetworkReply* reply, AnswerLimit limit, s
   if (timedOut) throw ConnectivityError(limit.timeoutText);
   // A body too large to keep still comes with its status.
   if (answer.tooLarge && headSeen) co_return answer;
-  if (!headSeen || isConnectivityFailure(reply->error())) throw ConnectivityError(connectivityText(reply->error()));
+  if (!headSeen || isConnectivityFailure(reply->error()))
+    throw ConnectivityError(connectivityText(reply->error()), mayHaveArrived(reply->error()));
   if (file) {
     if (!file->commit()) throw FileError(QStringLiteral("Cannot write file: %1").arg(filePath));
     answer.savedPath = filePath;
@@ -261,6 +277,7 @@ void ServiceSession::resetState() {
   _eventTimes.clear();
   _reporting = 0;
   _network->clearConnectionCache();
+  _tellAccount();
 }
 
 void ServiceSession::_holdToken(std::optional<QString> value) {
@@ -334,11 +351,11 @@ QCoro::Task<HttpAnswer> ServiceSession::_jsonAttempt(QString method, QString pat
 
 QCoro::Task<HttpAnswer> ServiceSession::_guardNet(std::function<QCoro::Task<HttpAnswer>()> attempt) {
   std::optional<HttpAnswer> answer;
-  bool offline = false;
+  std::optional<bool> unanswered;  // whether the request may have arrived, when no answer came
   try {
     answer = co_await attempt();
-  } catch (const ConnectivityError&) { offline = true; }
-  if (offline) throw ApiException::network();
+  } catch (const ConnectivityError& error) { unanswered = error.mayHaveArrived; }
+  if (unanswered) throw ApiException::network(Request::unnamed, *unanswered);
   co_return std::move(*answer);
 }
 

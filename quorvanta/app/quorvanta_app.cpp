@@ -185,11 +185,9 @@ QCoro::Task<> quorvantaMain(engine::AppHost* host, HomeServices home) {
   };
   Notifier::missedTitle = [](int count) { return systemL10n()->nMissedReminders(count); };
   // Reminders belong to the account that set them: the session's account signed in (none while
-  // the device's anonymous identity is held or the account is not yet known).
-  Notifier::account = [] {
-    const ServiceSession& session = Api::instance().session();
-    return session.anonymous().value_or(true) ? QString() : session.userId().value_or(QString());
-  };
+  // the device's anonymous identity is held or the account is not yet known). Each change of it
+  // reaches the notifier through the window's context (features/app_context.h).
+  Notifier::account = [] { return Api::instance().session().signedInAccount(); };
   spawn(Notifier::startAtLaunch());
   // Closing the window while reminders the user asked for are waiting leaves the program in the
   // notification area, where the system has one, so that they come at their time; the first time,

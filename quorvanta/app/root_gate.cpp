@@ -17,7 +17,6 @@
 #include "l10n/l10n.h"
 #include "platform/credential_store.h"
 #include "platform/deep_links.h"
-#include "platform/notifications.h"
 #include "store/pref_keys.h"
 #include "ui/kit.h"
 
@@ -140,8 +139,6 @@ void RootGate::_apply(bool gate, bool offline) {
   _offline = offline;
   _build();
   _syncLinkCapture();
-  // An account signed in or out: its reminders come, another's wait.
-  AppContext::of(this).notifications->accountChanged();
 }
 
 void RootGate::_syncLinkCapture() {

@@ -1,7 +1,7 @@
 #pragma once
 // The root gate: a splash while the device identity and the account load, then the sign-in gate
 // or the home screen; deep links that arrive while the gate shows are kept for the home screen.
-// The service client, the notifications and the deep links are those of the application context
+// The service client and the deep links are those of the application context
 // (features/app_context.h) its window carries.
 
 #include <QJsonObject>

@@ -4,20 +4,35 @@
 #include <QWidget>
 #include <QtGlobal>
 
+#include "api/api.h"
 #include "features/installed.h"
+#include "platform/notifications.h"
 #include "ui/file_dialogs.h"
 
 namespace {
 
 const QString kContextName = QStringLiteral("qvAppContext");
 
-// The context as a child object of the widget it is installed on.
+// The context as a child object of the widget it is installed on. Every change of the account
+// signed in to its service client, wherever it happens, reaches its notifications at once, so that
+// the reminders of the account signed in come and another's wait.
 class ContextHolder : public QObject {
  public:
-  ContextHolder(QWidget* holder, AppContext context) : QObject(holder), context(std::move(context)) {
+  ContextHolder(QWidget* holder, AppContext context) : QObject(holder) {
     setObjectName(kContextName);
+    set(std::move(context));
+  }
+  void set(AppContext next) {
+    QObject::disconnect(_accountChanges);
+    context = std::move(next);
+    if (!context.api || !context.notifications) return;
+    _accountChanges = connect(&context.api->session(), &ServiceSession::accountChanged, this,
+                              [notifications = context.notifications] { notifications->accountChanged(); });
   }
   AppContext context;
+
+ private:
+  QMetaObject::Connection _accountChanges;
 };
 
 }  // namespace
@@ -42,7 +57,7 @@ const AppContext& AppContext::of(const QWidget* widget) {
 
 void AppContext::install(QWidget* holder, AppContext context) {
   if (auto* installed = dynamic_cast<ContextHolder*>(installedOn(holder, kContextName))) {
-    installed->context = std::move(context);
+    installed->set(std::move(context));
     return;
   }
   new ContextHolder(holder, std::move(context));

@@ -58,6 +58,9 @@ struct AppContext {
   // at hand goes on working.
   static const AppContext& of(const QWidget* widget);
   // Installs `context` on `holder`, for it and every widget inside it (one installed further in
-  // takes precedence); it lives as long as `holder`. Installing again replaces the context.
+  // takes precedence); it lives as long as `holder`. Installing again replaces the context. While
+  // it is installed, every change of the account signed in to its service client (a sign-in
+  // wherever it happens, a sign-out, a deletion, a refused token replaced) reaches its
+  // notifications at once.
   static void install(QWidget* holder, AppContext context);
 };

@@ -86,6 +86,9 @@ inline constexpr FlagKey signedInBefore{"signed_in_before", false};
 // The identity whose token was refused, until the registration that replaces it has taken its
 // answers (see carryAnswers).
 inline constexpr TextKey replacedUserId{"replaced_user_id"};
+// The account signed in as last read from the service, with its user id (JSON): what is shown of it
+// while the service cannot be reached.
+inline constexpr TextKey lastReadAccount{"last_read_account"};
 
 // ---- analytics ----
 inline constexpr FlagKey analyticsFirstRecordingSent{"analytics_first_recording_sent", false};

@@ -94,25 +94,53 @@ BoundTask<std::optional<SettledAtDeletion>> settleBeforeDeletion(QWidget* page, 
   co_return SettledAtDeletion{.saved = std::move(*moved), .savedDrafts = drafts};
 }
 
+// How a deletion the user confirmed ended.
+struct DeletionEnd {
+  enum class Outcome {
+    Deleted,      // the account is gone
+    Stands,       // the account is still there: `failure` says why
+    Unconfirmed,  // no answer came, and the service could not tell since whether it is gone
+  };
+  Outcome outcome = Outcome::Deleted;
+  std::exception_ptr failure;
+};
+
 // The deletion the user confirmed, and what it means for the unsent recordings: it runs to its end
 // even when the page has gone, so it does not bind to the page. While the account stays, those
 // saved are unsent ones again; once it is gone, so are those chosen to go with it and what was kept
-// beside those saved. False when the account stays.
-QCoro::Task<bool> deleteAccountSettling(Api& api, SettledAtDeletion unsent) {
-  bool failed = false;
+// beside those saved. When it cannot be told which, those saved stay in the folder the user chose
+// and nothing is deleted.
+QCoro::Task<DeletionEnd> deleteAccountSettling(Api& api, SettledAtDeletion unsent) {
+  DeletionEnd end;
   try {
     // Once the service deleted the account the client is signed out, whether or not the new
-    // registration that follows succeeds.
+    // registration that follows succeeds. One that answered too late is found out before this ends.
     co_await api.account().deleteAccount();
-  } catch (const ApiError&) { failed = true; } catch (const CredentialStoreError&) { failed = true; }
-  // The client forgets its token only after the service answered the deletion: without one, the
+  } catch (const DeletionUnconfirmed&) {
+    end.outcome = DeletionEnd::Outcome::Unconfirmed;
+  } catch (const ApiError&) { end.failure = std::current_exception(); } catch (const CredentialStoreError&) {
+    end.failure = std::current_exception();
+  }
+  if (end.outcome == DeletionEnd::Outcome::Unconfirmed) co_return end;
+  // The client forgets its token only after the service deleted the account: without one, the
   // account is gone even though a later step failed.
-  if (failed && api.session().token().has_value()) {
+  if (end.failure && api.session().token().has_value()) {
     putBack(unsent.saved);
-    co_return false;
+    end.outcome = DeletionEnd::Outcome::Stands;
+    co_return end;
   }
   for (const QString& draft : unsent.toDelete + unsent.savedDrafts) deleteRecordingFiles(draft);
-  co_return true;
+  end.outcome = DeletionEnd::Outcome::Deleted;
+  co_return end;
+}
+
+// What the user reads when the account stays: what failed, by its kind.
+QString deletionFailureText(const std::exception_ptr& failure, const AppLocalizations& t) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const ApiError& error) { return errorText(error, t); } catch (...) {
+  }
+  return t.deleteFailedTryAgain();
 }
 
 }  // namespace
@@ -168,6 +196,7 @@ void SettingsScreen::_refreshProfileTile() {
   auto* avatar = new Disc(kAvatarSizeSmall, ui::withAlpha(accent, 0.15));
   avatar->setLetter(avatarLetter(*_state.me), accent);
   tile->setLeading(avatar);
+  tile->setBusy(_state.deleting);
   tile->setTitle(_state.me->email.value_or(_state.me->displayName.value_or(t->signedInFallback())));
   tile->setSubtitle(t->signedInWith(providerLabel(_state.me->authProvider.value_or(QString()))));
 }
@@ -196,6 +225,7 @@ BoundTask<> SettingsScreen::_signOut() {
 }
 
 BoundTask<> SettingsScreen::_deleteAccount() {
+  if (_state.deleting) co_return;
   auto t = l10n(this);
   const bool confirmed = co_await ui::confirm(this, t->deleteAccountTitle(), t->deleteAccountBody(), t->delete_(),
                                               t->cancel(), /*destructive=*/true);
@@ -218,11 +248,20 @@ BoundTask<> SettingsScreen::_deleteAccount() {
     unsent = std::move(*settled);
   }
   // New uploads stay held back until the deletion has ended, whether or not this page is there.
-  if (!co_await deleteAccountSettling(api, std::move(unsent))) {
-    ui::showMessage(this, l10n(this)->deleteFailedTryAgain());
-    co_return;
+  const bool savedInFolder = !unsent.saved.isEmpty();
+  _state.deleting = true;
+  refresh();
+  const DeletionEnd end = co_await deleteAccountSettling(api, std::move(unsent));
+  _state.deleting = false;
+  refresh();
+  t = l10n(this);
+  switch (end.outcome) {
+    case DeletionEnd::Outcome::Deleted: leaveToFirstPage(this); break;
+    case DeletionEnd::Outcome::Stands: ui::showMessage(this, deletionFailureText(end.failure, *t)); break;
+    case DeletionEnd::Outcome::Unconfirmed:
+      ui::showMessage(this, savedInFolder ? t->accountDeletionUnconfirmedSaved() : t->accountDeletionUnconfirmed());
+      break;
   }
-  leaveToFirstPage(this);
 }
 
 BoundTask<bool> SettingsScreen::_settleUnsentRecordings() {

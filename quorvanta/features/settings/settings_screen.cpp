@@ -71,6 +71,9 @@ QString reminderSubtitle(bool on, const std::optional<ReminderStatus>& status, c
 }
 
 SettingsScreen::SettingsScreen(QWidget* parent) : Page(parent) {
+  // The account signed in as last read here, until the service answers: without a connection the
+  // page still shows who is signed in, and offers signing out and deleting the account.
+  _state.me = _api().account().lastRead();
   _build();
   refresh();
   // Opening: each answer applies only while the page is still shown.
@@ -243,8 +246,12 @@ QCoro::Task<qv::AccountProfile> accountTakingItsTextSize(Api& api) {
 
 BoundTask<> SettingsScreen::_load() {
   const auto account = co_await attempt(accountTakingItsTextSize(_api()));
-  // On a failure nothing is shown; the previous values stay and the user can pull to refresh.
-  if (!account) co_return;
+  if (!account) {
+    // The previous values stay, and the page says that they may be out of date; the user can pull
+    // to refresh.
+    ui::showMessage(this, l10n(this)->accountNotRefreshed());
+    co_return;
+  }
   _state.me = *account;
   refresh();
 }

@@ -73,6 +73,7 @@ class SettingsScreen : public Page {
     std::optional<ReminderStatus> reminderStatus;
     int leadMinutes = 10;
     bool exporting = false;
+    bool deleting = false;  // the deletion of the account is on its way
     bool hasSavedOptions = false;
   };
 

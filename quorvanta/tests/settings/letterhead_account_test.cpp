@@ -237,6 +237,32 @@ TEST(FilePickers, TheLogoPickerAndTheSaveDialogOutliveTheirPage) {
 
 class AccountTest : public SettingsFixture {
  protected:
+  void TearDown() override {
+    setFolderRootForTest({});
+    SettingsFixture::TearDown();
+  }
+  // The recordings in folders of the test's own, and the sign-outs the page reports counted.
+  void useOwnFolders() {
+    folders = std::make_unique<QTemporaryDir>();
+    setFolderRootForTest(folders->path());
+    installRoutes([this](Routes& routes) { routes.signedOut = [this] { ++signedOut; }; });
+    ASSERT_TRUE(QDir().mkpath(draftsFolder()));
+  }
+  // Deletes the account from `page`, saving its unsent recordings in `folder`; `whilePicking` runs
+  // while the folder picker shows.
+  void deleteSavingIn(SettingsScreen* page, const QString& folder, const std::function<void()>& whilePicking = {}) {
+    spawn(SettingsScreenTestPeer::deleteAccount(page));
+    answer(true);
+    press(l10n(page)->saveRecordingsToFolder());
+    QFileDialog* picker = nullptr;
+    ASSERT_TRUE(qvtest::waitUntil([&] { return (picker = qvtest::shownFileDialog(window)) != nullptr; }));
+    picker->setDirectory(folder);
+    if (whilePicking) whilePicking();
+    static_cast<QDialog*>(picker)->accept();
+  }
+  std::unique_ptr<QTemporaryDir> folders;
+  int signedOut = 0;
+
   // An unsent recording in the drafts folder; its path.
   static QString recording(const QString& name) {
     const QString path = draftsFolder() + "/" + name;
@@ -349,12 +375,7 @@ TEST_F(AccountTest, LeavingTheAccountWithUnsentRecordingsAsksWhatBecomesOfThem) 
 // Signing out while a recording of the account is on its way: "Send now" counts that upload as
 // sending it, waits for it, and signs out once it arrived, without saying that it was not sent.
 TEST_F(AccountTest, SendNowWaitsForAnUploadThatRunsAlready) {
-  QTemporaryDir folders;
-  setFolderRootForTest(folders.path());
-  const auto restore = qScopeGuard([] { setFolderRootForTest({}); });
-  int signedOut = 0;
-  installRoutes([&](Routes& routes) { routes.signedOut = [&] { ++signedOut; }; });
-  ASSERT_TRUE(QDir().mkpath(draftsFolder()));
+  useOwnFolders();
   const QString draft = draftsFolder() + "/1718000000000.wav";
   {
     QFile file(draft);
@@ -389,12 +410,7 @@ TEST_F(AccountTest, SendNowWaitsForAnUploadThatRunsAlready) {
 // they are saved where the user chooses, or deleted with the account; never sent into it. An
 // upload on its way into the account holds the deletion back.
 TEST_F(AccountTest, DeletingTheAccountSavesOrDeletesItsUnsentRecordingsAndNeverSendsThem) {
-  QTemporaryDir folders;
-  setFolderRootForTest(folders.path());
-  const auto restore = qScopeGuard([] { setFolderRootForTest({}); });
-  int signedOut = 0;
-  installRoutes([&](Routes& routes) { routes.signedOut = [&] { ++signedOut; }; });
-  ASSERT_TRUE(QDir().mkpath(draftsFolder()));
+  useOwnFolders();
 
   signIn("ada@example.com");
   const QString ada = *api().session().userId();
@@ -441,7 +457,7 @@ TEST_F(AccountTest, DeletingTheAccountSavesOrDeletesItsUnsentRecordingsAndNeverS
   press(t->saveRecordingsToFolder());
   QFileDialog* picker = nullptr;
   ASSERT_TRUE(qvtest::waitUntil([&] { return (picker = qvtest::shownFileDialog(window)) != nullptr; }));
-  const QString kept = folders.path() + "/kept";
+  const QString kept = folders->path() + "/kept";
   ASSERT_TRUE(QDir().mkpath(kept));
   picker->setDirectory(kept);
   static_cast<QDialog*>(picker)->accept();
@@ -480,12 +496,9 @@ TEST_F(AccountTest, DeletingTheAccountSavesOrDeletesItsUnsentRecordingsAndNeverS
 // a folder that does not take them all, or a deletion that fails, leaves every one an unsent
 // recording of the account, with its name, as before.
 TEST_F(AccountTest, RecordingsSavedForADeletionThatDoesNotHappenStayUnsent) {
-  QTemporaryDir folders;
-  setFolderRootForTest(folders.path());
-  const auto restore = qScopeGuard([] { setFolderRootForTest({}); });
-  int signedOut = 0;
-  installRoutes([&](Routes& routes) { routes.signedOut = [&] { ++signedOut; }; });
-  ASSERT_TRUE(QDir().mkpath(draftsFolder()));
+  useOwnFolders();
+  // A service that does not answer the deletion is asked about the account for this long again.
+  api().account().deletionTimeout = std::chrono::milliseconds(qvtest::scaled(500));
   signIn("dora@example.com");
   const QString dora = *api().session().userId();
   const QString first = recording("1718000000000.wav");
@@ -493,20 +506,12 @@ TEST_F(AccountTest, RecordingsSavedForADeletionThatDoesNotHappenStayUnsent) {
   const QString second = recording("1719000000000.wav");
   for (const QString& draft : {first, second})
     ASSERT_TRUE(writeRecordingOwner(draft, RecordingOwner{dora, "dora@example.com", false, "Weekly", {}}));
-  const QString kept = folders.path() + "/kept";
+  const QString kept = folders->path() + "/kept";
   ASSERT_TRUE(QDir().mkpath(kept));
   SettingsScreen* page = settings();
   const auto t = l10n(page);
-  // Deletes the account, saving its recordings in `kept`; `whilePicking` runs while the picker shows.
   const auto deleteSavingInKept = [&](const std::function<void()>& whilePicking) {
-    spawn(SettingsScreenTestPeer::deleteAccount(page));
-    answer(true);
-    press(t->saveRecordingsToFolder());
-    QFileDialog* picker = nullptr;
-    ASSERT_TRUE(qvtest::waitUntil([&] { return (picker = qvtest::shownFileDialog(window)) != nullptr; }));
-    picker->setDirectory(kept);
-    whilePicking();
-    static_cast<QDialog*>(picker)->accept();
+    deleteSavingIn(page, kept, whilePicking);
   };
   const auto unsentAsBefore = [&](const QStringList& drafts) {
     EXPECT_EQ(pendingDrafts(draftsFolder()), drafts);
@@ -526,10 +531,11 @@ TEST_F(AccountTest, RecordingsSavedForADeletionThatDoesNotHappenStayUnsent) {
   unsentAsBefore({first});
   ASSERT_TRUE(QFile::rename(secondBytes, second));
 
-  // Offline: the deletion fails, and every recording saved comes back.
+  // The connection closes without an answer and the account is still there: the deletion failed,
+  // and every recording saved comes back.
   svc().drop("DELETE", "/api/me", -1);
   deleteSavingInKept([] {});
-  EXPECT_TRUE(qvtest::waitUntil([&] { return messageText() == t->deleteFailedTryAgain(); }, 10000));
+  EXPECT_TRUE(qvtest::waitUntil([&] { return messageText() == t->networkError(); }, 10000));
   svc().clearScripts();
   EXPECT_FALSE(logged("DELETE", "/api/me").empty());
   unsentAsBefore({second, first});
@@ -540,6 +546,115 @@ TEST_F(AccountTest, RecordingsSavedForADeletionThatDoesNotHappenStayUnsent) {
   EXPECT_EQ(QDir(kept).entryList(QDir::Files, QDir::Name),
             (QStringList{"Weekly (2).wav", "Weekly-p2.wav", "Weekly.wav"}));
   EXPECT_TRUE(QDir(draftsFolder()).entryList(QDir::Files).isEmpty());
+}
+
+// A deletion that gets no answer in time is not called failed on a guess: the service is asked
+// whether the account still exists before anything is said, and the recordings the user saved in a
+// folder go where the user chose for what really happened. Every failure says what failed.
+TEST_F(AccountTest, TheDeletionTellsWhatHappenedEvenWhenItsAnswerDoesNotCome) {
+  useOwnFolders();
+  // The service's time to answer, kept short here: a slow service is stood in for by a delay.
+  const std::chrono::milliseconds limit(qvtest::scaled(600));
+  enum class Then { SignedOut, Stays, NotKnown };
+  struct Case {
+    const char* name;
+    std::function<void()> script;
+    Then then;
+    QString (AppLocalizations::*message)() const;  // shown; none when signed out
+  };
+  const QList<Case> cases = {
+      // The service carries the deletion out after the client's limit.
+      {"answered too late",
+       [&] { svc().delay("DELETE", "/api/me", limit * 5 / 4, 1); }, Then::SignedOut, nullptr},
+      {"no connection", [&] { api().session().setBaseUrl(QStringLiteral("http://127.0.0.1:1")); }, Then::Stays,
+       &AppLocalizations::networkError},
+      {"the service fails",
+       [&] { svc().forceResponse("DELETE", "/api/me", 500, "{}", 1); }, Then::Stays,
+       &AppLocalizations::couldNotDeleteAccount},
+      {"not found out",
+       [&] {
+         svc().drop("DELETE", "/api/me", 1);
+         svc().drop("GET", "/api/me", -1);
+       },
+       Then::NotKnown, &AppLocalizations::accountDeletionUnconfirmedSaved},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++n;
+    api().session().setBaseUrl(QString::fromStdString(svc().baseUrl()));
+    svc().clearScripts();
+    const QString email = QStringLiteral("user%1@example.com").arg(n);
+    signIn(email);
+    api().account().deletionTimeout = limit;
+    const QString draft = recording(QStringLiteral("17180000%1.wav").arg(n, 5, 10, QLatin1Char('0')));
+    ASSERT_TRUE(writeRecordingOwner(draft, RecordingOwner{*api().session().userId(), email, false, "Weekly", {}}));
+    const QString kept = folders->path() + QStringLiteral("/kept%1").arg(n);
+    ASSERT_TRUE(QDir().mkpath(kept));
+    SettingsScreen* page = settings();
+    const auto t = l10n(page);
+    const int signedOutBefore = signedOut;
+
+    c.script();
+    deleteSavingIn(page, kept);
+
+    const QStringList inKept{"Weekly.wav"};
+    switch (c.then) {
+      case Then::SignedOut:
+        ASSERT_TRUE(qvtest::waitUntil([&] { return signedOut == signedOutBefore + 1; }, 20000));
+        EXPECT_EQ(QDir(kept).entryList(QDir::Files), inKept) << "saved where the user chose";
+        EXPECT_TRUE(pendingDrafts(draftsFolder()).isEmpty()) << "none is left among the unsent ones";
+        EXPECT_TRUE(api().session().signedInAccount().isEmpty()) << "the device's new anonymous identity";
+        EXPECT_TRUE(api().session().token().has_value());
+        break;
+      case Then::Stays:
+        EXPECT_TRUE(qvtest::waitUntil([&] { return messageText() == (*t.*c.message)(); }, 20000)) << c.name;
+        EXPECT_EQ(pendingDrafts(draftsFolder()), QStringList{draft}) << "an unsent recording of the account again";
+        EXPECT_TRUE(QDir(kept).entryList(QDir::Files).isEmpty());
+        EXPECT_EQ(signedOut, signedOutBefore);
+        break;
+      case Then::NotKnown:
+        EXPECT_TRUE(qvtest::waitUntil([&] { return messageText() == (*t.*c.message)(); }, 20000)) << c.name;
+        EXPECT_EQ(QDir(kept).entryList(QDir::Files), inKept) << "stays where the user put it, whichever it is";
+        EXPECT_TRUE(pendingDrafts(draftsFolder()).isEmpty());
+        EXPECT_EQ(signedOut, signedOutBefore);
+        EXPECT_TRUE(api().session().token().has_value()) << "nothing is dropped on a guess";
+        break;
+    }
+    EXPECT_TRUE(logged("POST", "/api/meetings").empty()) << "never sent into the account being deleted";
+    // What is left of this case does not stand in the next one's way.
+    while (window->pop()) {}
+    for (const QString& file : QDir(draftsFolder()).entryList(QDir::Files))
+      QFile::remove(draftsFolder() + "/" + file);
+  }
+}
+
+// Without a connection the page shows the account signed in as it was last read here, with its
+// sign-out and deletion, and says that it could not refresh it; an account signed out is not shown.
+TEST_F(AccountTest, OfflineTheAccountSignedInShowsAsLastRead) {
+  signIn("ada@example.com");
+  ASSERT_TRUE(apitest::run(api().account().getMe()).ok());  // as the start reads it
+  const auto offline = [&] { api().session().setBaseUrl(QStringLiteral("http://127.0.0.1:1")); };
+  offline();
+  auto* page = open(new SettingsScreen);
+  const auto t = l10n(page);
+  SettingsTile* row = SettingsScreenTestPeer::row(page, Row::Account);
+  EXPECT_EQ(row->title(), "ada@example.com");
+  EXPECT_EQ(row->subtitle(), t->signedInWith("Email"));
+  EXPECT_TRUE(SettingsScreenTestPeer::accountMenu(page)->parentWidget()->isVisibleTo(page))
+      << "signing out and deleting the account stay within reach";
+  EXPECT_EQ(messageText(), t->accountNotRefreshed());
+  EXPECT_EQ(SettingsScreenTestPeer::me(page)->email.value_or(QString()), "ada@example.com") << "kept as it was";
+  while (window->pop()) {}
+
+  // Signed out: what was read of the account goes with it.
+  api().session().setBaseUrl(QString::fromStdString(svc().baseUrl()));
+  ASSERT_TRUE(apitest::run(api().account().signOut()).ok());
+  offline();
+  page = open(new SettingsScreen);
+  row = SettingsScreenTestPeer::row(page, Row::Account);
+  EXPECT_EQ(row->title(), t->signInTitle());
+  EXPECT_EQ(messageText(), t->accountNotRefreshed());
 }
 
 TEST_F(AccountTest, AnAnonymousDeviceIsOfferedTheSignInRowAndNoSignOut) {

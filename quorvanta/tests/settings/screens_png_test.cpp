@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include "features/settings/settings_screen.h"
@@ -58,6 +59,31 @@ TEST_P(ScreensPngTest, SettingsAndLetterhead) {
   render("settings_delete_unsent_recordings");
   answer(QVariant());
   setFolderRootForTest({});
+}
+
+// Without a connection: the account as last read, and the message that it could not be refreshed.
+// Then the account being deleted: its row's ring turns while the service is asked.
+TEST_P(ScreensPngTest, SettingsOfflineAndDeleting) {
+  signIn("ada.lovelace@example.com");
+  ASSERT_TRUE(apitest::run(api().account().getMe()).ok());
+  api().session().setBaseUrl(QStringLiteral("http://127.0.0.1:1"));
+  auto* page = open(new SettingsScreen);
+  EXPECT_EQ(messageText(), l10n(page)->accountNotRefreshed());
+  render("settings_offline");
+  while (window->pop()) {}
+
+  api().session().setBaseUrl(QString::fromStdString(svc().baseUrl()));
+  // A slow service, stood in for by a delay.
+  svc().delay("DELETE", "/api/me", std::chrono::milliseconds(qvtest::scaled(800)), 1);
+  page = open(new SettingsScreen);
+  ASSERT_TRUE(qvtest::waitUntil(
+      [&] { return SettingsScreenTestPeer::me(page) && SettingsScreenTestPeer::me(page)->authProvider; }));
+  QPointer<SettingsScreen> shown = page;
+  spawn(SettingsScreenTestPeer::deleteAccount(page));
+  answer(true);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return SettingsScreenTestPeer::deleting(page); }));
+  render("settings_deleting");
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !shown; }, 10000)) << "back to the first page once deleted";
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, ScreensPngTest, ::testing::ValuesIn(kVariants),

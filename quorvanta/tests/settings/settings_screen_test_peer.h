@@ -19,6 +19,7 @@ class SettingsScreenTestPeer {
     return page->_state.reminderStatus;
   }
   static bool exporting(const SettingsScreen* page) { return page->_state.exporting; }
+  static bool deleting(const SettingsScreen* page) { return page->_state.deleting; }
   static SettingsTile* row(const SettingsScreen* page, Row row) { return page->_rows.value(row); }
   static LetterheadSheet* letterhead(const SettingsScreen* page) { return page->_letterhead; }
   static QMenu* accountMenu(const SettingsScreen* page) { return page->_accountMenuButton->findChild<QMenu*>(); }

@@ -32,11 +32,14 @@
 #include "features/app_context.h"
 #include "features/auth/sign_in_gate_screen.h"
 #include "features/auth/sign_in_sheet.h"
+#include "features/home/home_cards.h"
 #include "features/home/home_screen.h"
 #include "features/recording/recording_files.h"
 #include "features/recording/recording_recovery.h"
 #include "features/recording_session.h"
 #include "features/settings/font_prefs.h"
+#include "features/settings/settings_screen.h"
+#include "features/settings/settings_tiles.h"
 #include "l10n/l10n.h"
 #include "platform/channels.h"
 #include "platform/deep_links.h"
@@ -46,6 +49,7 @@
 #include "platform/single_instance.h"
 #endif
 #include "store/recording_journal.h"
+#include "tests/settings/settings_screen_test_peer.h"
 #include "tests/startup/sign_in_gate_screen_test_peer.h"
 #include "tests/startup/sign_in_methods_test_peer.h"
 #include "tests/support/api_fixture.h"
@@ -272,23 +276,123 @@ TEST_F(StartupTest, SigningOutBringsTheGateBackAndForgetsTheHistory) {
   EXPECT_EQ(again.gate(), true);
 }
 
-// Every decision of the gate, a sign-in and a sign-out tell the notifications of its window that the
-// account may have changed, so that the reminders of the account signed in come and another's wait.
-TEST_F(StartupTest, TheGateTellsTheNotificationsOfItsWindowOfEverySignInAndOut) {
-  qvtest::ContextNotifications notifications;
-  QWidget window;
+namespace {
+
+// Notifications that write down, each time they are told that the account changed, the account
+// signed in at that moment.
+class AccountWatch final : public Notifications {
+ public:
+  QStringList told;
+  void accountChanged() override { told << Api::instance().session().signedInAccount(); }
+};
+
+// Signs in with an e-mail code through the sign-in form open in `window`.
+void signInThroughTheForm(QWidget* window, const QString& email, quorvanta::service::Service& service) {
+  SignInMethods* form = nullptr;
+  ASSERT_TRUE(qvtest::waitUntil([&] { return (form = window->findChild<SignInMethods*>()) != nullptr; }));
+  form->emailField()->setText(email);
+  emit form->emailField()->submitted();
+  ASSERT_TRUE(qvtest::waitUntil(
+      [&] { return SignInMethodsTestPeer::codeSent(form) && !SignInMethodsTestPeer::busy(form); }, 10000));
+  const auto code = service.lastOtpCode(email.toStdString());
+  ASSERT_TRUE(code);
+  SignInMethodsTestPeer::codeField(form)->setText(QString::fromStdString(*code));
+  emit SignInMethodsTestPeer::codeField(form)->submitted();
+}
+
+}  // namespace
+
+// Every change of the account signed in, wherever it happens, reaches the notifications of the
+// window at once (before the step that made it has ended), so that the reminders of the account
+// signed in come at their time and another's wait.
+TEST_F(StartupTest, EveryChangeOfAccountReachesTheNotificationsAtOnce) {
+  AccountWatch watch;
+  Navigator window;
   AppContext context = AppContext::shipped();
-  context.notifications = &notifications;
+  context.notifications = &watch;
   AppContext::install(&window, context);
-  auto* gate = new RootGate(shippedHomeServices(), &window);
-  decide(*gate);
-  ASSERT_EQ(gate->gate(), true);
-  EXPECT_EQ(notifications.calls.count("accountChanged"), 1);
-  run(QCoro::Task<>(gate->_onSignedIn()));
-  ASSERT_EQ(gate->gate(), false);
-  EXPECT_EQ(notifications.calls.count("accountChanged"), 2);
-  gate->_onSignedOut();
-  EXPECT_EQ(notifications.calls.count("accountChanged"), 3);
+  Routes::install(&window, appRoutes());
+  window.resize(460, 900);
+  window.show();
+  registerDevice();
+  ASSERT_TRUE(watch.told.isEmpty()) << "the device's anonymous identity is no account";
+  // An anonymous identity with a meeting: home offers its sign-in card.
+  Prefs::remove(QStringLiteral("signin_nudge_dismissed"));
+  svc().forceResponse("GET", "/api/meetings", 200,
+                      R"({"meetings":[{"id":"m1","status":"ready","title":"Weekly","started_at":"2026-03-05T09:30:00Z"}]})");
+  auto* home = new HomeScreen(QStringList());
+  window.setRoot(home);
+
+  const auto signedIn = [&] { return api().session().signedInAccount(); };
+  const auto sheetClosed = [&] {
+    for (auto* overlay : window.findChildren<ui::Overlay*>())
+      if (overlay->isOpen()) return false;
+    return true;
+  };
+  struct Change {
+    const char* where;
+    std::function<void()> make;  // returns once the change has been made
+    bool toAnAccount;
+  };
+  const QList<Change> changes = {
+      {"a sign-in from home's sign-in card",
+       [&] {
+         SignInCard* card = nullptr;
+         ASSERT_TRUE(qvtest::waitUntil([&] { return (card = home->findChild<SignInCard*>()) != nullptr; }, 10000));
+         emit card->findChild<ui::Card*>()->clicked();
+         signInThroughTheForm(&window, QStringLiteral("ada@example.com"), svc());
+         ASSERT_TRUE(qvtest::waitUntil(sheetClosed, 10000));
+       },
+       true},
+      {"a sign-out", [&] { ASSERT_TRUE(run(api().account().signOut()).ok()); }, false},
+      {"a sign-in from the account row of settings",
+       [&] {
+         auto* settings = new SettingsScreen;
+         spawn([](Navigator* navigator, Page* page) -> QCoro::Task<> { co_await navigator->push(page); }(&window,
+                                                                                                          settings));
+         SettingsTile* row = SettingsScreenTestPeer::row(settings, SettingsScreenTestPeer::Row::Account);
+         ASSERT_TRUE(qvtest::waitUntil([&] { return SettingsScreenTestPeer::me(settings).has_value(); }));
+         emit row->clicked();
+         signInThroughTheForm(&window, QStringLiteral("bob@example.com"), svc());
+         ASSERT_TRUE(qvtest::waitUntil(sheetClosed, 10000));
+       },
+       true},
+      {"a refused token replaced by a new registration",
+       [&] {
+         svc().revokeAllTokens();
+         ASSERT_TRUE(run(api().account().getMe()).ok());
+       },
+       false},
+      {"a sign-in on the gate's form, as the gate sends it",
+       [&] {
+         ASSERT_TRUE(run(api().account().otpRequest(QStringLiteral("cleo@example.com"))).ok());
+         const auto code = svc().lastOtpCode("cleo@example.com");
+         ASSERT_TRUE(code);
+         ASSERT_TRUE(
+             run(api().account().otpVerify(QStringLiteral("cleo@example.com"), QString::fromStdString(*code))).ok());
+       },
+       true},
+      {"the account deleted", [&] { ASSERT_TRUE(run(api().account().deleteAccount()).ok()); }, false},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.where);
+    const qsizetype before = watch.told.size();
+    change.make();
+    ASSERT_EQ(watch.told.size(), before + 1) << "told once, when it happened";
+    EXPECT_EQ(watch.told.last(), signedIn());
+    EXPECT_EQ(watch.told.last().isEmpty(), !change.toAnAccount);
+  }
+
+  // The identity restored at a start: the account signed in before is told once it is read.
+  ASSERT_TRUE(run(api().account().otpRequest(QStringLiteral("dan@example.com"))).ok());
+  const auto code = svc().lastOtpCode("dan@example.com");
+  ASSERT_TRUE(code);
+  ASSERT_TRUE(run(api().account().otpVerify(QStringLiteral("dan@example.com"), QString::fromStdString(*code))).ok());
+  const QString dan = signedIn();
+  api().session().resetState();  // as a new run of the program
+  watch.told.clear();
+  ASSERT_TRUE(run(api().session().init()).ok());
+  EXPECT_EQ(watch.told, QStringList{dan});
 }
 
 TEST_F(StartupTest, AnUnawaitedFailureIsReportedOnceAsZoneError) {
