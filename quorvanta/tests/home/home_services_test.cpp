@@ -125,6 +125,18 @@ class ReadOnlyFolder {
   bool _done = false;
 };
 
+// The row of the recording that could not be finished, if home lists one; home neither says that
+// there is no recording nor offers one to be sent meanwhile.
+std::optional<int> unfinishedRow(HomeScreen* home) {
+  std::optional<int> unfinished;
+  for (int i = 0; i < home->model().rowCount(); ++i) {
+    EXPECT_NE(home->model().rowAt(i)->kind(), HomeRowKind::EmptyState) << "home says there is no recording";
+    EXPECT_NE(home->model().rowAt(i)->kind(), HomeRowKind::Draft) << "offered to be sent";
+    if (home->model().rowAt(i)->kind() == HomeRowKind::Unfinished) unfinished = i;
+  }
+  return unfinished;
+}
+
 QString messageText(QWidget* anchor) {
   ui::MessageBar* bar = ui::MessageBar::current(anchor);
   return bar ? bar->text() : QString();
@@ -1465,12 +1477,7 @@ TEST_F(HomeRecording, ARecordingWhoseTracksCannotBeMixedIsListedWithWhyAndKept) 
     open(false);
     ASSERT_TRUE(apitest::waitUntilClientIdle());
     const auto t = l10n(home);
-    std::optional<int> unfinished;
-    for (int i = 0; i < home->model().rowCount(); ++i) {
-      EXPECT_NE(home->model().rowAt(i)->kind(), HomeRowKind::EmptyState) << "home says there is no recording";
-      EXPECT_NE(home->model().rowAt(i)->kind(), HomeRowKind::Draft) << "offered to be sent";
-      if (home->model().rowAt(i)->kind() == HomeRowKind::Unfinished) unfinished = i;
-    }
+    const std::optional<int> unfinished = unfinishedRow(home);
     ASSERT_TRUE(unfinished) << "no row of the recording that could not be finished";
     EXPECT_EQ(home->model().rowAt(*unfinished)->id(), first);
     EXPECT_EQ(home->model().data(home->model().index(*unfinished), Qt::AccessibleTextRole).toString(),
@@ -1501,12 +1508,7 @@ TEST_F(HomeRecording, ARecordingKeptAtAFailedFinishIsListedAtOnceWithWhy) {
   ASSERT_TRUE(QFileInfo::exists(recordingBase(first) + ".system.pcm")) << "kept as its tracks";
 
   const auto t = l10n(home);
-  std::optional<int> unfinished;
-  for (int i = 0; i < home->model().rowCount(); ++i) {
-    EXPECT_NE(home->model().rowAt(i)->kind(), HomeRowKind::EmptyState) << "home says there is no recording";
-    EXPECT_NE(home->model().rowAt(i)->kind(), HomeRowKind::Draft) << "offered to be sent without its last segment";
-    if (home->model().rowAt(i)->kind() == HomeRowKind::Unfinished) unfinished = i;
-  }
+  const std::optional<int> unfinished = unfinishedRow(home);
   ASSERT_TRUE(unfinished) << "no row of the recording that could not be finished";
   EXPECT_EQ(home->model().rowAt(*unfinished)->id(), first);
   EXPECT_EQ(home->model().data(home->model().index(*unfinished), Qt::AccessibleTextRole).toString(),
@@ -1612,6 +1614,17 @@ TEST_F(HomeWork, Renderings) {
     open();
     forgetOneTimeSheets();
     navigator->resize(v.size);
+    // Renders the question that `asking` opens, then dismisses it.
+    const auto renderQuestion = [&](QCoro::Task<> asking, const QString& name) {
+      Running<void> asked(std::move(asking));
+      auto* dialog = openLayer<ui::Dialog>(navigator.get());
+      ASSERT_TRUE(dialog);
+      ASSERT_TRUE(qvtest::waitForAnimations());
+      qvtest::renderToPng(navigator.get(), name, v.size);
+      dialog->dismiss();
+      ASSERT_TRUE(asked.wait().ok());
+      ASSERT_TRUE(qvtest::waitForAnimations());  // the question is gone before the next rendering
+    };
     // The drafts as a killed recording leaves them, with the report of it.
     markRecordingStarted(sending, QDateTime::currentDateTime().addSecs(-95));
     ASSERT_TRUE(run(reportOrphanedRecording(home)).ok());
@@ -1628,16 +1641,8 @@ TEST_F(HomeWork, Renderings) {
     session->recoveries().release(beingSaved);
     qvtest::renderToPng(navigator.get(), QStringLiteral("home_unfinished_recording%1").arg(v.suffix), v.size);
     // Its row says where it is kept, and offers to try again or to delete it.
-    {
-      Running<void> asked(home->drafts().settleUnfinished(beingSaved));
-      auto* dialog = openLayer<ui::Dialog>(navigator.get());
-      ASSERT_TRUE(dialog);
-      ASSERT_TRUE(qvtest::waitForAnimations());
-      qvtest::renderToPng(navigator.get(), QStringLiteral("home_unfinished_recording_asked%1").arg(v.suffix), v.size);
-      dialog->dismiss();
-      ASSERT_TRUE(asked.wait().ok());
-      ASSERT_TRUE(qvtest::waitForAnimations());
-    }
+    ASSERT_NO_FATAL_FAILURE(renderQuestion(home->drafts().settleUnfinished(beingSaved),
+                                           QStringLiteral("home_unfinished_recording_asked%1").arg(v.suffix)));
     // A sent recording whose files could not be deleted: where they are, and why.
     ui::showMessage(home, l10n(home)->sentRecordingNotDeleted(isolate(QDir::toNativeSeparators(draftsFolder()))));
     qvtest::renderToPng(navigator.get(), QStringLiteral("home_sent_files_kept%1").arg(v.suffix), v.size);
@@ -1660,16 +1665,8 @@ TEST_F(HomeWork, Renderings) {
     reload();
     qvtest::renderToPng(navigator.get(), QStringLiteral("home_drafts_other_account%1").arg(v.suffix), v.size);
     // Deleting it names that account.
-    {
-      Running<void> asked(home->drafts().remove(sending));
-      auto* dialog = openLayer<ui::Dialog>(navigator.get());
-      ASSERT_TRUE(dialog);
-      ASSERT_TRUE(qvtest::waitForAnimations());
-      qvtest::renderToPng(navigator.get(), QStringLiteral("home_drafts_delete_other_account%1").arg(v.suffix), v.size);
-      dialog->dismiss();
-      ASSERT_TRUE(asked.wait().ok());
-      ASSERT_TRUE(qvtest::waitForAnimations());  // the question is gone before the next rendering
-    }
+    ASSERT_NO_FATAL_FAILURE(renderQuestion(home->drafts().remove(sending),
+                                           QStringLiteral("home_drafts_delete_other_account%1").arg(v.suffix)));
     // One whose owner record cannot be read, and one with the name typed while recording that the
     // service refused as too large.
     writeFile(ownerFileOf(sending), "");
