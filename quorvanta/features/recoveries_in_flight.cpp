@@ -27,6 +27,10 @@ void RecoveriesInFlight::failed(const QString& segment, UnfinishedWhy why) {
   emit changed();
 }
 
+void RecoveriesInFlight::forget(const QString& mainFile) {
+  if (_unfinished.remove(mainFile)) emit changed();
+}
+
 void RecoveriesInFlight::release(const QString& segment) {
   if (!_segments.remove(segment)) return;
   emit changed();

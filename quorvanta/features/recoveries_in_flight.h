@@ -24,9 +24,13 @@ class RecoveriesInFlight : public QObject {
   void claim(const QStringList& segments);
   // Releases `segment` as its mix ends, whatever came of it.
   void release(const QString& segment);
-  // The mix of `segment` failed for `why` (before it ends): its recording could not be finished
-  // this time, and is listed so until a later recovery of it claims it.
+  // The mix of `segment` failed for `why` (a recovery's, before it ends, or the stop's at Finish):
+  // its recording could not be finished this time, and is listed so until a later recovery of it
+  // claims it.
   void failed(const QString& segment, UnfinishedWhy why);
+  // The recording whose main file is `mainFile` is no longer one that could not be finished (the
+  // user deleted it).
+  void forget(const QString& mainFile);
   // The recordings that could not be finished, by main file, with why.
   const QMap<QString, UnfinishedWhy>& unfinished() const { return _unfinished; }
   // Whether the recording that `segment` belongs to is among them.

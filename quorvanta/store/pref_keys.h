@@ -100,9 +100,12 @@ inline constexpr TextKey fontSize{"font_size"};
 
 // ---- recording ----
 inline constexpr TextKey liveRecording{"live_recording"};
-// The journal's entry of an interrupted recording, taken from `live_recording` at a start and kept
-// until its report has gone out (recording_journal.h).
+// The journal's entries of interrupted recordings, taken from `live_recording` at a start and kept
+// until their reports have gone out (recording_journal.h).
 inline constexpr TextKey orphanedRecording{"orphaned_recording"};
+// The recordings the service has confirmed whose files could not all be deleted yet
+// (sent_recordings.h).
+inline constexpr TextKey sentRecordings{"sent_recordings"};
 inline constexpr TextKey recordTeamId{"record_team_id"};
 // The processing options an account asked to keep (its minutes language among them).
 inline constexpr FlagKey processingOptionsRemember{"proc_opts_remember", false, Scope::account};

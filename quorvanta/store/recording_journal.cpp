@@ -4,8 +4,10 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonParseError>
 #include <cmath>
 
 #include "core/json_util.h"
@@ -18,6 +20,57 @@ QString entryText(const QString& path, const QString& startedAt, qint64 segments
       {QStringLiteral("path"), path}, {QStringLiteral("started_at"), startedAt}, {QStringLiteral("segments"), segments}}
                                .toJson());
 }
+
+// A journal entry as it waits for its report: the entry's object, or its text as it was stored
+// when that is no JSON object (it is then dropped when its turn comes).
+QJsonValue keptEntry(const QString& stored) {
+  const QJsonDocument document = QJsonDocument::fromJson(stored.toUtf8());
+  return document.isObject() ? QJsonValue(document.object()) : QJsonValue(stored);
+}
+
+// The entries of the interrupted recordings whose report has not gone out yet, the oldest first.
+// An older version kept a single entry there, as the journal held it.
+QJsonArray pendingReports() {
+  const std::optional<QString> stored = prefs::orphanedRecording.get();
+  if (!stored) return {};
+  const QJsonDocument document = QJsonDocument::fromJson(stored->toUtf8());
+  if (document.isArray()) return document.array();
+  return QJsonArray{keptEntry(*stored)};
+}
+
+void keepPendingReports(const QJsonArray& reports) {
+  if (reports.isEmpty())
+    prefs::orphanedRecording.remove();
+  else
+    prefs::orphanedRecording.set(QString::fromUtf8(QJsonDocument(reports).toJson(QJsonDocument::Compact)));
+}
+
+// The interrupted recording an entry tells of; none when the entry cannot be read.
+std::optional<OrphanedRecording> orphanOf(const QJsonValue& kept) {
+  QJsonObject entry = kept.toObject();
+  if (kept.isString()) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(kept.toString().toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
+    entry = document.object();
+  } else if (!kept.isObject()) {
+    return std::nullopt;
+  }
+  const QJsonValue path = entry.value(QStringLiteral("path"));
+  const QJsonValue startedAt = entry.value(QStringLiteral("started_at"));
+  const QJsonValue segments = entry.value(QStringLiteral("segments"));
+  const QDateTime start = QDateTime::fromString(startedAt.toString(), Qt::ISODateWithMs);
+  if (!path.isString() || !startedAt.isString() || (!segments.isUndefined() && !segments.isDouble()) ||
+      !start.isValid())
+    return std::nullopt;
+  OrphanedRecording orphan;
+  orphan.path = path.toString();
+  orphan.startedAt = start;
+  orphan.segments = segments.isUndefined() ? 1 : int(std::trunc(segments.toDouble()));
+  orphan.recoverable = recordingRecoverable(orphan.path);
+  return orphan;
+}
+
 }  // namespace
 
 bool recordingAudioComplete(const QString& path) {
@@ -77,39 +130,30 @@ std::optional<QString> journalRecordingPath() {
 }
 
 std::optional<OrphanedRecording> takeOrphanedRecording() {
-  std::optional<QString> stored = prefs::orphanedRecording.get();
-  if (!stored) {
-    stored = prefs::liveRecording.get();
-    if (!stored) return std::nullopt;
-    // Moved out of the journal first: a new recording writes a journal of its own meanwhile, and
-    // the entry is reported at most once.
-    prefs::orphanedRecording.set(*stored);
+  QJsonArray reports = pendingReports();
+  if (const std::optional<QString> live = prefs::liveRecording.get()) {
+    // Moved out of the journal first, behind the reports still waiting: a new recording writes a
+    // journal of its own meanwhile, and every entry is reported at most once.
+    const QJsonValue entry = keptEntry(*live);
+    if (!reports.contains(entry)) reports.append(entry);
+    keepPendingReports(reports);
     clearRecordingJournal();
   }
-
-  QJsonParseError error{};
-  const QJsonDocument document = QJsonDocument::fromJson(stored->toUtf8(), &error);
-  const QJsonObject entry = document.object();
-  const QJsonValue path = entry.value(QStringLiteral("path"));
-  const QJsonValue startedAt = entry.value(QStringLiteral("started_at"));
-  const QJsonValue segments = entry.value(QStringLiteral("segments"));
-  const QDateTime start = QDateTime::fromString(startedAt.toString(), Qt::ISODateWithMs);
-  if (error.error != QJsonParseError::NoError || !document.isObject() || !path.isString() || !startedAt.isString() ||
-      (!segments.isUndefined() && !segments.isDouble()) || !start.isValid()) {
-    markOrphanReported();  // nothing to report
-    return std::nullopt;
+  while (!reports.isEmpty()) {
+    if (std::optional<OrphanedRecording> orphan = orphanOf(reports.first())) return orphan;
+    // Nothing to report.
+    reports.removeFirst();
+    keepPendingReports(reports);
+    Prefs::sync();
   }
-
-  OrphanedRecording orphan;
-  orphan.path = path.toString();
-  orphan.startedAt = start;
-  orphan.segments = segments.isUndefined() ? 1 : int(std::trunc(segments.toDouble()));
-  orphan.recoverable = recordingRecoverable(orphan.path);
-  return orphan;
+  return std::nullopt;
 }
 
 void markOrphanReported() {
-  prefs::orphanedRecording.remove();
+  QJsonArray reports = pendingReports();
+  if (reports.isEmpty()) return;
+  reports.removeFirst();
+  keepPendingReports(reports);
   Prefs::sync();
 }
 

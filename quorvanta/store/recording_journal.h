@@ -37,10 +37,13 @@ void clearRecordingJournal();
 // The first segment file of the recording in the journal, without taking the entry; none when
 // there is no readable entry.
 std::optional<QString> journalRecordingPath();
-// Takes the entry of an interrupted recording out of the journal; none when there is none or it is
-// unreadable. The entry is kept aside (preference `orphaned_recording`, where a new recording's
-// journal does not replace it) until markOrphanReported(): a start that ends before its report went
-// out finds it again at the next take, before any newer entry.
+// Takes the entry of an interrupted recording out of the journal and answers the oldest one whose
+// report has not gone out; none when there is none (unreadable entries are dropped). Entries wait
+// for their report in a list of their own (preference `orphaned_recording`, where a new
+// recording's journal does not replace them; a single entry as an older version kept it is read
+// too) until markOrphanReported(): a start that ends before a report went out finds the entry
+// again at the next take, and an interrupted recording made meanwhile waits behind it.
 std::optional<OrphanedRecording> takeOrphanedRecording();
-// The entry taken last has been reported: it is not taken again.
+// The entry taken last has been reported: it is not taken again, and the next take answers the
+// one after it.
 void markOrphanReported();

@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "store/folders.h"
+#include "store/sent_recordings.h"
 
 namespace {
 
@@ -79,10 +80,13 @@ QStringList pendingDrafts(const QString& folder) {
   if (!dir.exists()) return {};
   QSet<QString> unfinished;
   for (const QString& segment : segmentsWithUnmixedTracksIn(folder)) unfinished.insert(recordingBase(segment));
+  const QStringList sent = sentRecordings();
   QStringList mains;
   for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden)) {
     const QString path = dir.filePath(entry.fileName());
-    if (isMainFile(entry.fileName()) && !unfinished.contains(recordingBase(path))) mains << path;
+    if (isMainFile(entry.fileName()) && !unfinished.contains(recordingBase(path)) &&
+        !sent.contains(QDir::cleanPath(entry.absoluteFilePath())))
+      mains << path;
   }
   std::sort(mains.begin(), mains.end(), std::greater<>());
   return mains;

@@ -25,7 +25,8 @@ QString draftsFolder();
 // A main file ends in ".wav" or ".m4a" and is not a "-p" part (case-sensitive). A recording with a
 // segment whose raw capture tracks are not mixed yet (the capture plugin is mixing them, or the
 // next start will) is not listed until then: it would be sent without that segment. (Home lists
-// one whose mix failed at a start as not finished yet.)
+// one whose mix failed at a start as not finished yet.) Nor is one the service has confirmed whose
+// files could not be deleted (sent_recordings.h).
 QStringList pendingDrafts(const QString& folder);
 // A segment path cut back to the recording's base: a final "-p" with digits, then ".wav" or
 // ".m4a", is removed.

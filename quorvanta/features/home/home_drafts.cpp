@@ -23,6 +23,8 @@
 #include "features/app_context.h"
 #include "features/home/meeting_list_model.h"
 #include "features/recording/processing_options_sheet.h"
+#include "features/recording/recording_files.h"
+#include "features/recording/recording_recovery.h"
 #include "features/recording/recording_screen.h"
 #include "features/recording_session.h"
 #include "l10n/bidi_text.h"
@@ -30,6 +32,7 @@
 #include "l10n/l10n.h"
 #include "platform/notifications.h"
 #include "store/folders.h"
+#include "store/sent_recordings.h"
 #include "store/unsent_recordings.h"
 #include "ui/file_dialogs.h"
 #include "ui/kit.h"
@@ -177,6 +180,7 @@ struct DraftAttempt {
   bool skipped = false;             // another account's, unreadable, held back, or being uploaded already
   std::optional<QString> answered;  // the text of the service's error answer
   bool refused = false;             // the service refused the recording itself
+  bool filesKept = false;           // sent, but its files could not be deleted
 };
 
 // How a draft is sent.
@@ -188,12 +192,17 @@ struct DraftSending {
 // Sends one draft into the account signed in now and deletes its files once delivered, with its
 // upload registered in `session`, through `api`; a delivery asks for the notifications. Nothing is sent when it is another account's, when its owner
 // record cannot be read and the user did not say so, or while uploads are held back; one being
-// uploaded already is waited for, or skipped. Fails only when the delivered draft's main file
-// cannot be deleted.
+// uploaded already is waited for, or skipped. A delivered draft whose files cannot be deleted is
+// remembered as sent, and no longer listed.
 QCoro::Task<DraftAttempt> sendDraft(Api& api, Notifications& notifications, std::shared_ptr<RecordingSession> session,
                                     QString mainFile,
                                     DraftSending how) {
   DraftAttempt attempt;
+  // The service has it already: its files only wait to be deleted.
+  if (sentRecordings().contains(QDir::cleanPath(QFileInfo(mainFile).absoluteFilePath()))) {
+    attempt.sent = attempt.filesKept = true;
+    co_return attempt;
+  }
   const RecordingSender sender = currentSender(api.session());
   const SendRight right = sendRight(readOwnerRecord(mainFile), sender);
   // Never into another account: the draft waits until the one that made it signs in again; and
@@ -258,9 +267,12 @@ QCoro::Task<DraftAttempt> sendDraft(Api& api, Notifications& notifications, std:
     attempt.answered = draftRefusal(mainFile);
   }
   if (!attempt.sent) co_return attempt;
-  // The meeting is at the service now. A main file that stays would list the draft again.
+  // The meeting is at the service now: marked so before its files go, it is never listed as unsent
+  // again, nor sent twice, should they stay (a folder that cannot be written, a file another
+  // program holds). Each listing tries the deletion again.
+  markRecordingSent(mainFile);
   upload.delivered();
-  if (!deleteRecordingFiles(mainFile)) throw std::runtime_error("the delivered recording could not be deleted");
+  attempt.filesKept = !deleteRecordingFiles(mainFile);
   spawn(prepareNotifications(notifications));
   co_return attempt;
 }
@@ -291,6 +303,11 @@ bool HomeDrafts::setListed(const DraftListing& listing, QMap<QString, QString> r
   _shownReading = listing.read;
   // An owner record goes with its recording: one whose recording was sent or deleted goes too.
   removeStrayOwnerRecords(draftsFolder());
+  // The files of a recording the service has confirmed are deleted as soon as they can be; while
+  // they stay, the user hears once where they are and why.
+  if (const QStringList kept = removeSentRecordings(); !kept.isEmpty() && !takeUntoldSentRecordings().isEmpty())
+    ui::showMessage(_screen, l10n(_screen)->sentRecordingNotDeleted(
+                                 isolate(QDir::toNativeSeparators(QFileInfo(kept.first()).absolutePath()))));
   _drafts = listing.drafts;
   _refusals = std::move(refusals);
   _owners = std::move(owners);
@@ -307,6 +324,23 @@ namespace {
 
 // What becomes of a draft too large for the service.
 enum class TooLargeChoice { Save, Delete };
+// What becomes of a recording that could not be finished.
+enum class UnfinishedChoice { TryAgain, Delete };
+
+// Deletes everything a recording that could not be finished left: its segments' raw tracks and
+// what a mixdown left beside them, its segment files, its marks and its owner; false when a track
+// or the main file stays.
+bool deleteUnfinishedRecording(const QString& mainFile) {
+  bool tracksGone = true;
+  for (const QString& segment : segmentsWithUnmixedTracks(mainFile)) {
+    const QString base = recordingBase(segment);
+    for (const char* beside : {".system.pcm", ".mic.pcm", ".mixing"})
+      if (!QFile::remove(base + QLatin1String(beside)) && QFileInfo::exists(base + QLatin1String(beside)))
+        tracksGone = false;
+    QFile::remove(segment + QStringLiteral(".part"));
+  }
+  return deleteRecordingFiles(mainFile) && tracksGone;
+}
 
 // The account a draft whose owner record cannot be read would go to: its address, or words for it.
 QString accountToAsk(const AppLocalizations& t, const ServiceSession& session) {
@@ -382,14 +416,9 @@ QCoro::Task<bool> sendDraftsNow(QWidget* anchor, QStringList drafts) {
   bool allSent = true;
   for (int i = 0; i < drafts.size(); ++i) {
     if (shown) ui::showMessage(shown, t->uploadingNofM(i + 1, int(drafts.size())));
-    try {
-      // One on its way already counts once it arrives.
-      allSent = (co_await sendDraft(api, notifications, session, drafts[i], DraftSending{.waitForRunning = true})).sent &&
-                allSent;
-    } catch (const std::runtime_error&) {
-      // Delivered, but its file stays listed: it is not sent again from here.
-      allSent = false;
-    }
+    // One on its way already counts once it arrives.
+    allSent = (co_await sendDraft(api, notifications, session, drafts[i], DraftSending{.waitForRunning = true})).sent &&
+              allSent;
   }
   co_return allSent;
 }
@@ -405,7 +434,7 @@ BoundTask<> HomeDrafts::_retryByThemselves(QStringList drafts) {
     try {
       co_await _retry(path, true);
     } catch (const std::runtime_error&) {
-      // The draft stays listed; a tap tries it again.
+      // A draft whose send failed stays listed; a tap tries it again.
     }
   }
 }
@@ -440,6 +469,35 @@ void HomeDrafts::_forget(const QString& mainFile) {
   _titles.remove(mainFile);
   _asking.remove(mainFile);
   emit changed();
+}
+
+QCoro::Task<> HomeDrafts::settleUnfinished(QString mainFile) { return _settleUnfinished(std::move(mainFile)); }
+
+BoundTask<> HomeDrafts::_settleUnfinished(QString mainFile) {
+  QWidget* screen = _screen;
+  // A recording that runs now may be writing into the same folder; one being saved is on its way.
+  if (!screen || _session->recording() || _session->recoveries().saving(mainFile)) co_return;
+  const auto t = l10n(screen);
+  auto* dialog = new ui::ResultDialog<UnfinishedChoice>(screen);
+  dialog->setTitle(t->unfinishedRecordingTitle());
+  dialog->setText(t->unfinishedRecordingBody(isolate(QDir::toNativeSeparators(QFileInfo(mainFile).absolutePath()))));
+  dialog->addCancelButton(t->cancel());
+  dialog->addButton(t->delete_(), UnfinishedChoice::Delete)->setColors(QColor(), ui::Theme::scheme().error());
+  dialog->addButton(t->retryAction(), UnfinishedChoice::TryAgain, ui::Button::Variant::Filled)->setAccent(true);
+  const std::optional<UnfinishedChoice> choice = co_await dialog->exec();
+  if (!choice || _session->recording() || _session->recoveries().saving(mainFile)) co_return;
+  if (*choice == UnfinishedChoice::TryAgain) {
+    // Listed as being saved meanwhile; once saved it is a draft, and sent as any other.
+    co_await recoverRecording(_session, mainFile);
+    co_return;
+  }
+  // The body said that this is its only copy.
+  if (!deleteUnfinishedRecording(mainFile)) {
+    ui::showMessage(_screen, t->couldNotDeleteRecording());
+    co_return;
+  }
+  _session->recoveries().forget(mainFile);
+  co_await _services.reload();
 }
 
 BoundTask<> HomeDrafts::_settleTooLarge(QString mainFile) {

@@ -2,7 +2,9 @@
 // Unsent recordings: a recording whose upload failed stays in the recordings folder as a draft
 // (its main file, its "-p" parts, its marks file and the file naming the account that made it).
 // The home screen lists the drafts, uploads each once by itself after a load and again when its
-// row is tapped; a delivered draft's files are deleted. A draft the service refused (it answered
+// row is tapped; a delivered draft's files are deleted, and one whose files cannot be deleted is
+// remembered as sent (sent_recordings.h): it is not listed again, and the user is told once where
+// its files are. A draft the service refused (it answered
 // that the recording is not one it takes) keeps the refusal in a file beside it ("<base>.refused":
 // the service's text, or {"status": …, "error": …}): it is listed with that text and can be
 // deleted, and only a tap sends it again. One the service refused as too large is not sent again
@@ -115,7 +117,8 @@ class HomeDrafts : public QObject {
   QCoro::Task<DraftListing> pending();
   // Lists the drafts as a load found them, with their refusals and the accounts that made them
   // (and the names and unreadable owner records their files hold). Owner records left without
-  // their recording are removed. A listing read before the one shown changes nothing (false): the
+  // their recording are removed, and so are the files of recordings the service has confirmed
+  // (the user is told once of those that stay). A listing read before the one shown changes nothing (false): the
   // folder may have changed in between, and what a later reading found stands.
   bool setListed(const DraftListing& listing, QMap<QString, QString> refusals, QMap<QString, QString> owners);
 
@@ -125,8 +128,7 @@ class HomeDrafts : public QObject {
   // draft too large for the service is not sent again: a tap offers to save it in a folder, or to
   // delete it. A retry the user started says why when it fails (the service's own text when it
   // answered, else that the computer is offline); an automatic one fails silently. A refusal is
-  // remembered beside the draft; a delivery reloads the list. Fails only when the delivered
-  // draft's main file cannot be deleted.
+  // remembered beside the draft; a delivery reloads the list.
   QCoro::Task<> retry(QString mainFile, bool automatic = false);
   // Uploads the drafts of a load one after another, each at most once in these drafts' life;
   // never while a recording or an import runs, and never a draft the service refused.
@@ -135,6 +137,11 @@ class HomeDrafts : public QObject {
   // drafts anew. The question says that this is the recording's only copy, and names the account
   // that made it when that is another one.
   QCoro::Task<> remove(QString mainFile);
+  // A recording that could not be finished (its tracks are kept): says where it is kept, and
+  // either tries to finish it now (it is listed as being saved meanwhile, then as a draft) or,
+  // once the user chose to delete this only copy, deletes its tracks and files. Nothing while a
+  // recording runs or while it is being saved.
+  QCoro::Task<> settleUnfinished(QString mainFile);
 
  signals:
   void changed();
@@ -142,6 +149,7 @@ class HomeDrafts : public QObject {
  private:
   // A draft too large for the service: save it in a folder, delete it, or leave it.
   BoundTask<> _settleTooLarge(QString mainFile);
+  BoundTask<> _settleUnfinished(QString mainFile);
   // What retry, retryByThemselves and remove run, bound to these drafts (and so to their screen).
   BoundTask<> _retry(QString mainFile, bool automatic);
   BoundTask<> _retryByThemselves(QStringList drafts);

@@ -395,6 +395,10 @@ BoundTask<> HomeScreen::_openRow(int index) {
     co_await _drafts->retry(row.id());
     co_return;
   }
+  if (row.kind() == HomeRowKind::Unfinished) {
+    co_await _drafts->settleUnfinished(row.id());
+    co_return;
+  }
   if (row.kind() != HomeRowKind::Meeting) co_return;
   if (!_selection->isEmpty()) {
     _selection->toggle(row.id());

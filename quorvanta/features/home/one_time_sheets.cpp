@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -165,15 +166,29 @@ static QCoro::Task<std::optional<OrphanedRecording>> reportOrphan(std::shared_pt
   co_return orphan;
 }
 
+// Completes once `bar` has gone (its time ran out, or another message took its place).
+static QCoro::Task<> goneOf(QPointer<ui::MessageBar> bar) {
+  if (!bar) co_return;
+  const Completer<bool> gone;
+  QObject::connect(bar, &QObject::destroyed, [gone] { gone.complete(true); });
+  co_await gone;
+}
+
 static BoundTask<> reportOrphanedRecordingBound(QWidget* screen) {
   const std::shared_ptr<RecordingSession> session = AppContext::of(screen).recording;
-  const std::optional<OrphanedRecording> orphan = co_await reportOrphan(session, *AppContext::of(screen).api);
-  if (!orphan) co_return;
-  // Its tracks are kept for the next start to finish: its row on the list says so, and why.
-  if (!orphan->recoverable && session->recoveries().leftUnfinished(orphan->path))
-    co_return;
+  // Every interrupted recording whose report waits, the oldest first; then their notices, each
+  // once the one before has gone.
   const auto t = l10n(screen);
-  ui::showMessage(screen, orphan->recoverable ? t->orphanRecoverable() : t->orphanLost(), {}, {}, kOrphanMessageMs);
+  QStringList notices;
+  while (const std::optional<OrphanedRecording> orphan = co_await reportOrphan(session, *AppContext::of(screen).api)) {
+    // Its tracks are kept for the next start to finish: its row on the list says so, and why.
+    if (!orphan->recoverable && session->recoveries().leftUnfinished(orphan->path)) continue;
+    notices.append(orphan->recoverable ? t->orphanRecoverable() : t->orphanLost());
+  }
+  for (qsizetype i = 0; i < notices.size(); ++i) {
+    ui::MessageBar* bar = ui::showMessage(screen, notices[i], {}, {}, kOrphanMessageMs);
+    if (i + 1 < notices.size()) co_await goneOf(bar);
+  }
 }
 
 QCoro::Task<> reportOrphanedRecording(QWidget* screen) { return reportOrphanedRecordingBound(screen); }

@@ -39,6 +39,14 @@ QCoro::Task<> recoverInterruptedRecording(std::shared_ptr<RecordingSession> sess
   if (const std::optional<QString> first = journalRecordingPath()) segments = segmentsWithUnmixedTracks(*first);
   for (const QString& segment : segmentsWithUnmixedTracksIn(recordingsFolder()))
     if (!segments.contains(segment)) segments.append(segment);
+  co_await recoverSegments(std::move(session), std::move(segments));
+}
+
+QCoro::Task<> recoverRecording(std::shared_ptr<RecordingSession> session, QString first) {
+  co_await recoverSegments(std::move(session), segmentsWithUnmixedTracks(first));
+}
+
+QCoro::Task<> recoverSegments(std::shared_ptr<RecordingSession> session, QStringList segments) {
   // Listed as being saved from now on: should the mix outlast the splash, the home screen shows them.
   // Each is taken off the list once its mix has ended, whatever ends it.
   if (session) session->recoveries().claim(segments);

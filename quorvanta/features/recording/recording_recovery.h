@@ -6,6 +6,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QStringList>
+
 #include <memory>
 
 class RecordingSession;
@@ -20,3 +22,7 @@ bool interruptedRecordingToRecover();
 // a recording whose mix failed among those that could not be finished, with why; its tracks stay
 // for the next start. The orphaned-recording check then reports what is on disk.
 QCoro::Task<> recoverInterruptedRecording(std::shared_ptr<RecordingSession> session = {});
+// The same for the one recording whose first segment file is `first` (home's "try again").
+QCoro::Task<> recoverRecording(std::shared_ptr<RecordingSession> session, QString first);
+// The same for the segments (WAV paths) given, in their order.
+QCoro::Task<> recoverSegments(std::shared_ptr<RecordingSession> session, QStringList segments);

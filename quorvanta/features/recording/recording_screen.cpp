@@ -23,6 +23,7 @@
 #include "platform/platform_name.h"
 #include "store/pref_keys.h"
 #include "store/recording_journal.h"
+#include "store/sent_recordings.h"
 #include "store/unsent_recordings.h"
 #include "ui/kit.h"
 
@@ -149,7 +150,9 @@ QCoro::Task<SentRecording> sendRecording(Api& api, Notifications& notifications,
     sent.failure = std::current_exception();
   }
   if (sent.failure) co_return sent;
-  // The files go before the page closes, so the home screen never lists them as a draft.
+  // The files go before the page closes, so the home screen never lists them as a draft; marked
+  // sent first, they are not listed (nor sent again) should they stay.
+  markRecordingSent(main);
   sent.upload->delivered();
   deleteAll();
   try {
@@ -394,6 +397,10 @@ BoundTask<> RecordingScreen::_stopAndUpload() {
     // every file of the recording stays as it is, marks and owner included, and none of it is sent
     // without the rest; the next start finishes it. The user hears what failed.
     ui::showMessage(parentWidget() ? parentWidget() : this, keptUnfinishedText(*t, ended.failure));
+    // Home lists it from now on as not finished yet, with why.
+    _session->recoveries().failed(ended.segments.last(), ended.failure == CaptureFailure::noRoom
+                                                             ? UnfinishedWhy::NoRoom
+                                                             : UnfinishedWhy::CannotWrite);
     _close(RecordingOutcome::Saved);
     co_return;
   }

@@ -19,6 +19,13 @@
 #include <cmath>
 #include <functional>
 
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#endif
+
 #include "api/uploads_in_flight.h"
 #include "capture/mix_to_wav.h"
 #include "engine/method_channel.h"
@@ -40,6 +47,7 @@
 #include "store/pending_imports.h"
 #include "store/pref_keys.h"
 #include "store/recording_journal.h"
+#include "store/sent_recordings.h"
 #include "tests/settings/recording_notifications.h"
 #include "tests/support/audio_files.h"
 #include "tests/support/file_dialog_probe.h"
@@ -75,6 +83,58 @@ std::vector<std::string> audioNames(const quorvanta::service::UploadRecord& uplo
   for (const auto& part : upload.parts)
     if (part.name == "audio") names.push_back(part.filename.value_or(""));
   return names;
+}
+
+// A folder in which no file can be made, renamed or deleted while this lives, as a read-only
+// recordings folder is: for root, who writes into read-only folders, it is made immutable.
+// False where that cannot be done.
+class ReadOnlyFolder {
+ public:
+  explicit ReadOnlyFolder(QString folder) : _folder(std::move(folder)) { _done = set(true); }
+  ~ReadOnlyFolder() { release(); }
+  explicit operator bool() const { return _done; }
+  void release() {
+    if (std::exchange(_done, false)) set(false);
+  }
+
+ private:
+  bool set(bool readOnly) {
+#ifdef Q_OS_LINUX
+    if (::geteuid() == 0) {
+      const int fd = ::open(QFile::encodeName(_folder).constData(), O_RDONLY | O_DIRECTORY);
+      if (fd < 0) return false;
+      int flags = 0;
+      bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+      if (done) {
+        flags = readOnly ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+      }
+      ::close(fd);
+      return done;
+    }
+    const QFileDevice::Permissions read = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
+    return QFile::setPermissions(_folder, readOnly ? read : read | QFileDevice::WriteOwner);
+#else
+    // Windows deletes from a read-only folder.
+    (void)readOnly;
+    return false;
+#endif
+  }
+
+  QString _folder;
+  bool _done = false;
+};
+
+// The row of the recording that could not be finished, if home lists one; home neither says that
+// there is no recording nor offers one to be sent meanwhile.
+std::optional<int> unfinishedRow(HomeScreen* home) {
+  std::optional<int> unfinished;
+  for (int i = 0; i < home->model().rowCount(); ++i) {
+    EXPECT_NE(home->model().rowAt(i)->kind(), HomeRowKind::EmptyState) << "home says there is no recording";
+    EXPECT_NE(home->model().rowAt(i)->kind(), HomeRowKind::Draft) << "offered to be sent";
+    if (home->model().rowAt(i)->kind() == HomeRowKind::Unfinished) unfinished = i;
+  }
+  return unfinished;
 }
 
 QString messageText(QWidget* anchor) {
@@ -605,6 +665,55 @@ TEST_F(HomeWork, ADraftBeingUploadedElsewhereShowsItsProgressAndATapStartsNoSeco
   // It ended without delivering: the row offers the upload again.
   EXPECT_FALSE(row().progress);
   EXPECT_EQ(row().subtitle, l10n(home)->draftNotUploadedSubtitle());
+}
+
+// The recordings folder cannot be written: a draft the service confirmed (200) keeps its files. It
+// is never listed as unsent again, nor sent a second time (by a tap on a row shown before, by
+// sending every draft); the user hears once where its files are and why, and they go at the first
+// listing after the folder can be written again.
+TEST_F(HomeWork, ASentDraftWhoseFilesCannotBeDeletedIsNeverOfferedAgain) {
+  const QString folder = draftsFolder();
+  const QString sent = draft("1718000000000.wav");
+  const QString marks = folder + "/1718000000000.marks.json";
+  writeFile(marks, "[3]");
+  const QString other = draft("1717000000000.wav");
+  open();
+  ASSERT_EQ(home->state().drafts, (QStringList{sent, other}));
+  ReadOnlyFolder readOnly(folder);
+  if (!readOnly) GTEST_SKIP() << "a folder cannot be made read-only here";
+
+  ASSERT_TRUE(run(home->drafts().retry(sent)).ok());
+  EXPECT_EQ(meetingsAtService(), 1);
+  ASSERT_TRUE(QFileInfo::exists(sent)) << "the folder cannot be written";
+  EXPECT_EQ(home->state().drafts, QStringList{other}) << "listed as unsent beside its meeting";
+  EXPECT_FALSE(draftRowOf(sent));
+  EXPECT_EQ(messageText(home), l10n(home)->sentRecordingNotDeleted(isolate(QDir::toNativeSeparators(folder))));
+  ui::MessageBar::current(home)->dismiss();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !ui::MessageBar::current(home); }));
+
+  reload();
+  EXPECT_EQ(home->state().drafts, QStringList{other});
+  EXPECT_EQ(messageText(home), QString()) << "told once";
+  ASSERT_TRUE(run(home->drafts().retry(sent)).ok());
+  EXPECT_TRUE(run(sendDraftsNow(home, {sent})).value.value_or(false)) << "it counts as sent";
+  EXPECT_EQ(meetingsAtService(), 1) << "never sent twice";
+  EXPECT_TRUE(pendingDrafts(folder) == QStringList{other}) << "nor offered when signing out";
+
+  readOnly.release();
+  reload();
+  EXPECT_FALSE(QFileInfo::exists(sent));
+  EXPECT_FALSE(QFileInfo::exists(marks));
+  EXPECT_EQ(home->state().drafts, QStringList{other});
+  EXPECT_TRUE(sentRecordings().isEmpty());
+  EXPECT_EQ(messageText(home), QString());
+
+  // Another recording under that name later is not the one sent.
+  draft("1718000000000.wav", 3000);
+  ASSERT_TRUE(markRecordingSent(sent));
+  writeFile(sent, apitest::wavBytes(5000));
+  reload();
+  EXPECT_EQ(home->state().drafts, (QStringList{sent, other}));
+  EXPECT_TRUE(QFileInfo::exists(sent));
 }
 
 TEST_F(HomeWork, DraftsAndImportsSendTheLengthReadFromTheirFiles) {
@@ -1385,12 +1494,7 @@ TEST_F(HomeRecording, ARecordingWhoseTracksCannotBeMixedIsListedWithWhyAndKept) 
     open(false);
     ASSERT_TRUE(apitest::waitUntilClientIdle());
     const auto t = l10n(home);
-    std::optional<int> unfinished;
-    for (int i = 0; i < home->model().rowCount(); ++i) {
-      EXPECT_NE(home->model().rowAt(i)->kind(), HomeRowKind::EmptyState) << "home says there is no recording";
-      EXPECT_NE(home->model().rowAt(i)->kind(), HomeRowKind::Draft) << "offered to be sent";
-      if (home->model().rowAt(i)->kind() == HomeRowKind::Unfinished) unfinished = i;
-    }
+    const std::optional<int> unfinished = unfinishedRow(home);
     ASSERT_TRUE(unfinished) << "no row of the recording that could not be finished";
     EXPECT_EQ(home->model().rowAt(*unfinished)->id(), first);
     EXPECT_EQ(home->model().data(home->model().index(*unfinished), Qt::AccessibleTextRole).toString(),
@@ -1402,6 +1506,77 @@ TEST_F(HomeRecording, ARecordingWhoseTracksCannotBeMixedIsListedWithWhyAndKept) 
     EXPECT_EQ(orphanReported(logged("POST", "/api/client-events"))->value("recoverable"), QJsonValue(false));
     EXPECT_NE(messageText(home), t->orphanLost()) << "nothing was lost";
   }
+}
+
+// The WAV cannot be written at Finish (here its temporary name is taken by a folder, as a read-only
+// recordings folder refuses it): the recording is kept as its tracks, and home lists it as soon as
+// the page has closed, as a recording that could not be finished yet, with why, instead of saying
+// that there is no recording.
+TEST_F(HomeRecording, ARecordingKeptAtAFailedFinishIsListedAtOnceWithWhy) {
+  open();
+  std::optional<Running<void>> recording;
+  RecordingScreen* page = record(recording);
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return RecordingScreenTestPeer::elapsedSec(page) >= 3; }, 15000));
+  const QString first = *RecordingScreenTestPeer::segmentPath(page);
+  ASSERT_TRUE(QDir().mkpath(first + ".part"));
+  ASSERT_TRUE(run(RecordingScreenTestPeer::stopAndUpload(page), 30000).ok());
+  ASSERT_TRUE(recording->wait(30000).ok()) << "the page closed and home reloaded";
+  ASSERT_TRUE(QFileInfo::exists(recordingBase(first) + ".system.pcm")) << "kept as its tracks";
+
+  const auto t = l10n(home);
+  const std::optional<int> unfinished = unfinishedRow(home);
+  ASSERT_TRUE(unfinished) << "no row of the recording that could not be finished";
+  EXPECT_EQ(home->model().rowAt(*unfinished)->id(), first);
+  EXPECT_EQ(home->model().data(home->model().index(*unfinished), Qt::AccessibleTextRole).toString(),
+            t->unfinishedRecordingTitle() + ", " + t->unfinishedCannotWrite());
+  EXPECT_TRUE(logged("POST", "/api/meetings").empty()) << "nothing is sent";
+
+  // Its row says where it is kept and tries again: still blocked, it stays as it was; once the way
+  // is clear, it is finished, listed as a draft and sent by itself.
+  const auto tryAgain = [&] {
+    Running<void> tapped(home->drafts().settleUnfinished(first));
+    auto* dialog = openLayer<ui::Dialog>(navigator.get());
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(hasLabel(dialog, t->unfinishedRecordingBody(isolate(QDir::toNativeSeparators(draftsFolder())))));
+    buttonIn(dialog, t->retryAction())->click();
+    ASSERT_TRUE(tapped.wait(30000).ok());
+  };
+  ASSERT_NO_FATAL_FAILURE(tryAgain());
+  EXPECT_EQ(home->state().unfinished.value(first), UnfinishedWhy::CannotWrite);
+  ASSERT_TRUE(QDir(first + ".part").removeRecursively());
+  ASSERT_NO_FATAL_FAILURE(tryAgain());
+  EXPECT_TRUE(home->state().unfinished.isEmpty());
+  ASSERT_TRUE(
+      qvtest::waitUntil([&] { return !logged("POST", "/api/meetings").empty() && !QFileInfo::exists(first); }, 20000))
+      << "finished and sent";
+}
+
+// A recording that could not be finished can be deleted from its row, tracks and all, once the user
+// said so; cancelled, it is left as it is.
+TEST_F(HomeWork, ARecordingThatCouldNotBeFinishedIsDeletedFromItsRow) {
+  const QString folder = draftsFolder();
+  const QString base = folder + "/1718000000000";
+  const QString first = base + ".wav";
+  const QStringList files{base + ".system.pcm", base + ".mic.pcm", base + ".mixing", base + ".marks.json",
+                          base + ".account.json"};
+  for (const QString& file : files) writeFile(file, "x");
+  const QString other = draft("1717000000000.wav");
+  session->recoveries().failed(first, UnfinishedWhy::Damaged);
+  open();
+  const auto t = l10n(home);
+  ASSERT_EQ(home->state().unfinished.keys(), QStringList{first});
+  for (const bool sure : {false, true}) {
+    Running<void> tapped(home->drafts().settleUnfinished(first));
+    auto* dialog = openLayer<ui::Dialog>(navigator.get());
+    ASSERT_TRUE(dialog);
+    buttonIn(dialog, sure ? t->delete_() : t->cancel())->click();
+    ASSERT_TRUE(tapped.wait().ok());
+    for (const QString& file : files) EXPECT_EQ(QFileInfo::exists(file), !sure) << file.toStdString();
+    EXPECT_EQ(home->state().unfinished.isEmpty(), sure);
+  }
+  EXPECT_EQ(home->state().drafts, QStringList{other});
+  EXPECT_TRUE(QFileInfo::exists(other));
 }
 
 TEST_F(HomeWork, EveryLoadPlansTheNudgesAndTheCalendarRemindersThroughTheNotifier) {
@@ -1456,6 +1631,17 @@ TEST_F(HomeWork, Renderings) {
     open();
     forgetOneTimeSheets();
     navigator->resize(v.size);
+    // Renders the question that `asking` opens, then dismisses it.
+    const auto renderQuestion = [&](QCoro::Task<> asking, const QString& name) {
+      Running<void> asked(std::move(asking));
+      auto* dialog = openLayer<ui::Dialog>(navigator.get());
+      ASSERT_TRUE(dialog);
+      ASSERT_TRUE(qvtest::waitForAnimations());
+      qvtest::renderToPng(navigator.get(), name, v.size);
+      dialog->dismiss();
+      ASSERT_TRUE(asked.wait().ok());
+      ASSERT_TRUE(qvtest::waitForAnimations());  // the question is gone before the next rendering
+    };
     // The drafts as a killed recording leaves them, with the report of it.
     markRecordingStarted(sending, QDateTime::currentDateTime().addSecs(-95));
     ASSERT_TRUE(run(reportOrphanedRecording(home)).ok());
@@ -1471,6 +1657,13 @@ TEST_F(HomeWork, Renderings) {
     session->recoveries().failed(beingSaved, UnfinishedWhy::Damaged);
     session->recoveries().release(beingSaved);
     qvtest::renderToPng(navigator.get(), QStringLiteral("home_unfinished_recording%1").arg(v.suffix), v.size);
+    // Its row says where it is kept, and offers to try again or to delete it.
+    ASSERT_NO_FATAL_FAILURE(renderQuestion(home->drafts().settleUnfinished(beingSaved),
+                                           QStringLiteral("home_unfinished_recording_asked%1").arg(v.suffix)));
+    // A sent recording whose files could not be deleted: where they are, and why.
+    ui::showMessage(home, l10n(home)->sentRecordingNotDeleted(isolate(QDir::toNativeSeparators(draftsFolder()))));
+    qvtest::renderToPng(navigator.get(), QStringLiteral("home_sent_files_kept%1").arg(v.suffix), v.size);
+    ui::MessageBar::current(home)->dismiss();
     session->recoveries().claim({beingSaved});  // no longer listed
     session->recoveries().release(beingSaved);
     {
@@ -1489,16 +1682,8 @@ TEST_F(HomeWork, Renderings) {
     reload();
     qvtest::renderToPng(navigator.get(), QStringLiteral("home_drafts_other_account%1").arg(v.suffix), v.size);
     // Deleting it names that account.
-    {
-      Running<void> asked(home->drafts().remove(sending));
-      auto* dialog = openLayer<ui::Dialog>(navigator.get());
-      ASSERT_TRUE(dialog);
-      ASSERT_TRUE(qvtest::waitForAnimations());
-      qvtest::renderToPng(navigator.get(), QStringLiteral("home_drafts_delete_other_account%1").arg(v.suffix), v.size);
-      dialog->dismiss();
-      ASSERT_TRUE(asked.wait().ok());
-      ASSERT_TRUE(qvtest::waitForAnimations());  // the question is gone before the next rendering
-    }
+    ASSERT_NO_FATAL_FAILURE(renderQuestion(home->drafts().remove(sending),
+                                           QStringLiteral("home_drafts_delete_other_account%1").arg(v.suffix)));
     // One whose owner record cannot be read, and one with the name typed while recording that the
     // service refused as too large.
     writeFile(ownerFileOf(sending), "");

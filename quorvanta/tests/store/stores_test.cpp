@@ -129,6 +129,55 @@ TEST_F(Stores, TheJournalReportsAnInterruptedRecordingOnce) {
   }
 }
 
+// A report waits (the start that took it ended before it went out) when a second recording is cut
+// off too: the next start reports the older one first, and the second's entry must not be lost to
+// the journal of a recording made after that start, however many starts each report takes.
+TEST_F(Stores, EveryInterruptedRecordingIsReportedOnceWhileOlderReportsWait) {
+  const QString first = file("1700000000001.wav", wavOf(16000));
+  const QString second = dir.filePath("1700000000002.wav");  // cut off in its first segment
+  const QString third = dir.filePath("1700000000003.wav");
+  markRecordingStarted(first);
+  ASSERT_TRUE(takeOrphanedRecording());  // the next start takes it, and ends before its report
+  markRecordingStarted(second);          // a recording of that run, cut off too
+  markRecordingSegment(2);
+
+  auto orphan = takeOrphanedRecording();
+  ASSERT_TRUE(orphan);
+  EXPECT_EQ(orphan->path, first) << "the oldest report first";
+  markOrphanReported();
+  markRecordingStarted(third);  // recorded after that start, before any other report went out
+  clearRecordingJournal();      // and ended cleanly
+
+  orphan = takeOrphanedRecording();
+  ASSERT_TRUE(orphan) << "the second interrupted recording is reported as well";
+  EXPECT_EQ(orphan->path, second);
+  EXPECT_EQ(orphan->segments, 2);
+  EXPECT_FALSE(orphan->recoverable);
+  markOrphanReported();
+  EXPECT_FALSE(takeOrphanedRecording()) << "each reported once";
+  EXPECT_FALSE(Prefs::contains("orphaned_recording"));
+
+  // A report an older version kept waiting (the journal's entry alone, or an unreadable one) is
+  // still taken, before the journal's entry; the unreadable one is dropped.
+  const struct {
+    const char* waiting;
+    QStringList taken;
+  } kept[] = {
+      {R"({"path":"/a.wav","started_at":"2024-05-01T10:00:00.000","segments":1})", {"/a.wav", "/b.wav"}},
+      {"not json", {"/b.wav"}},
+  };
+  for (const auto& k : kept) {
+    Prefs::setString("orphaned_recording", k.waiting);
+    markRecordingStarted("/b.wav");
+    QStringList taken;
+    while ((orphan = takeOrphanedRecording())) {
+      taken << orphan->path;
+      markOrphanReported();
+    }
+    EXPECT_EQ(taken, k.taken) << k.waiting;
+  }
+}
+
 TEST_F(Stores, LocalStoreKeepsOneFilePerMeetingAndListsTheLatestFirst) {
   LocalStore& store = LocalStore::instance();
   EXPECT_THROW(store.save(QJsonObject{{"title", "x"}}), std::invalid_argument);
