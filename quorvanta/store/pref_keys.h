@@ -100,6 +100,9 @@ inline constexpr TextKey liveRecording{"live_recording"};
 // The journal's entry of an interrupted recording, taken from `live_recording` at a start and kept
 // until its report has gone out (recording_journal.h).
 inline constexpr TextKey orphanedRecording{"orphaned_recording"};
+// The main files of the recordings started here whose owner's file is not written yet
+// (unsent_recordings.h): one left without it has an owner that cannot be told.
+inline constexpr ListKey recordingOwnersDue{"recording_owners_due"};
 inline constexpr TextKey recordTeamId{"record_team_id"};
 // The processing options an account asked to keep (its minutes language among them).
 inline constexpr FlagKey processingOptionsRemember{"proc_opts_remember", false, Scope::account};
