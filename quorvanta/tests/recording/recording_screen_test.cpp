@@ -76,6 +76,13 @@ std::string formField(const std::string& body, const std::string& name) {
   return body.substr(from, body.find("\r\n", from) - from);
 }
 
+// The page's start is in the capture plugin: its segment's raw tracks are made (the device may
+// still be opening).
+bool startIsInThePlugin(const RecordingScreen* page) {
+  const auto path = RecordingScreenTestPeer::segmentPath(page);
+  return path && QFileInfo::exists(recordingBase(*path) + ".system.pcm");
+}
+
 // `closed` receives how the page closed once it closes (NoValue when it went without an outcome).
 void recordClose(RecordingScreen* page, std::optional<RecordingOutcome>& closed) {
   QObject::connect(page, &Page::closed, [page, &closed] {
@@ -1056,10 +1063,7 @@ TEST_F(RecordingEndToEnd, RecordAgainRightAfterLeavingAPageThatWasStartingRecord
     RecordingScreen* left = RecordingScreen::active(&navigator);
     ASSERT_TRUE(left);
     // The start is in the plugin: the tracks are made, and the device is still opening.
-    ASSERT_TRUE(qvtest::waitUntil([&] {
-      const auto path = RecordingScreenTestPeer::segmentPath(left);
-      return path && QFileInfo::exists(recordingBase(*path) + ".system.pcm");
-    }));
+    ASSERT_TRUE(qvtest::waitUntil([&] { return startIsInThePlugin(left); }));
     ASSERT_FALSE(RecordingScreenTestPeer::started(left));
     EXPECT_TRUE(qvtest::shows(left, t->recordingStartingHint()));
     switch (leave) {
@@ -1240,10 +1244,7 @@ class OwnerNotWritten : public RecordingEndToEnd {
     auto* page = new RecordingScreen;
     page->resize(460, 900);
     page->show();
-    EXPECT_TRUE(qvtest::waitUntil([&] {
-      const auto path = RecordingScreenTestPeer::segmentPath(page);
-      return path && QFileInfo::exists(recordingBase(*path) + ".system.pcm");
-    }));
+    EXPECT_TRUE(qvtest::waitUntil([&] { return startIsInThePlugin(page); }));
     first = RecordingScreenTestPeer::segmentPath(page).value_or(QString());
     blocker = ownerFileOf(first);
     EXPECT_TRUE(QDir().mkpath(blocker));
@@ -1329,10 +1330,7 @@ TEST_F(RecordingEndToEnd, ALeftPagesStartFailureIsNotToldOnTheNextPage) {
     apitest::Running<RecordingOutcome> first(openRecordingScreen(&navigator));
     RecordingScreen* left = RecordingScreen::active(&navigator);
     ASSERT_TRUE(left);
-    ASSERT_TRUE(qvtest::waitUntil([&] {
-      const auto path = RecordingScreenTestPeer::segmentPath(left);
-      return path && QFileInfo::exists(recordingBase(*path) + ".system.pcm");
-    }));
+    ASSERT_TRUE(qvtest::waitUntil([&] { return startIsInThePlugin(left); }));
     QStringList refusals{t->couldNotStartAudioDevice(), t->couldNotStartRecording()};
     if (how == Closed::ByTheUser) {
       run(RecordingScreenTestPeer::confirmExit(left));
