@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -713,8 +714,8 @@ TEST_F(RecordingScreenTest, AFullDiskAtFinishKeepsTheWholeRecordingAndNamesTheDi
   EXPECT_EQ(shownMessage(page), l10n(page)->recordingKeptDiskFull());
   EXPECT_TRUE(logged("POST", "/api/meetings").empty()) << "no segment is sent without the last";
   const QString base = QFileInfo(recordingBase(first)).fileName();
-  EXPECT_EQ(recordings(), (QStringList{base + "-p2.mic.pcm", base + "-p2.system.pcm", base + ".marks.json",
-                                       QFileInfo(first).fileName()}));
+  EXPECT_EQ(recordings(), (QStringList{base + "-p2.mic.pcm", base + "-p2.system.pcm", base + ".account.json",
+                                       base + ".marks.json", QFileInfo(first).fileName()}));
   delete page;
 }
 
@@ -1446,8 +1447,10 @@ TEST_F(RecordingScreenTest, APageThatGoesDuringASwitchOrTheUploadLeavesTheRecord
   delete page;
   EXPECT_TRUE(finishing.wait().ok());
   ASSERT_TRUE(svc().lastUpload());
-  // Only the segment that the first page's switch finished stays, as a draft.
-  EXPECT_TRUE(qvtest::waitUntil([&] { return recordings().size() == 1; })) << recordings().join(",").toStdString();
+  // Only the segment that the first page's switch finished stays, as a draft, with the account it
+  // belongs to (beside the raw tracks of the segment that switch started, which nothing stopped).
+  const auto kept = [&] { return recordings().filter(QRegularExpression("\\.(wav|account\\.json)$")); };
+  EXPECT_TRUE(qvtest::waitUntil([&] { return kept().size() == 2; })) << recordings().join(",").toStdString();
 }
 
 TEST_F(RecordingEndToEnd, ADiskThatFillsKeepsWhatWasWrittenAndTellsTheUser) {
