@@ -106,6 +106,9 @@ inline constexpr TextKey orphanedRecording{"orphaned_recording"};
 // The recordings the service has confirmed whose files could not all be deleted yet
 // (sent_recordings.h).
 inline constexpr TextKey sentRecordings{"sent_recordings"};
+// The main files of the recordings started here whose owner's file is not written yet
+// (unsent_recordings.h): one left without it has an owner that cannot be told.
+inline constexpr ListKey recordingOwnersDue{"recording_owners_due"};
 inline constexpr TextKey recordTeamId{"record_team_id"};
 // The processing options an account asked to keep (its minutes language among them).
 inline constexpr FlagKey processingOptionsRemember{"proc_opts_remember", false, Scope::account};

@@ -15,6 +15,7 @@
 
 #include "store/folders.h"
 #include "store/sent_recordings.h"
+#include "store/pref_keys.h"
 
 namespace {
 
@@ -57,6 +58,30 @@ void setOrRemove(QJsonObject& json, const QString& key, const QString& value) {
     json.remove(key);
   else
     json.insert(key, value);
+}
+
+// A main file as the list of owners due keeps it.
+QString dueKey(const QString& mainFile) { return QDir::cleanPath(QFileInfo(mainFile).absoluteFilePath()); }
+
+bool ownerDue(const QString& mainFile) { return prefs::recordingOwnersDue.get().contains(dueKey(mainFile)); }
+
+// The recording's owner's file was written, or the recording left the drafts: nothing is due.
+void forgetOwnerDue(const QString& mainFile) {
+  QStringList due = prefs::recordingOwnersDue.get();
+  if (due.removeAll(dueKey(mainFile)) == 0) return;
+  if (due.isEmpty())
+    prefs::recordingOwnersDue.remove();
+  else
+    prefs::recordingOwnersDue.set(due);
+  Prefs::sync();
+}
+
+// Whether anything of the recording is left to send: its main file, or the raw tracks it is made of
+// while it records (or until the tracks a crash left are mixed).
+bool recordingThere(const QString& mainFile) {
+  const QString base = baseOf(mainFile);
+  return QFileInfo::exists(mainFile) || QFileInfo::exists(base + QStringLiteral(".system.pcm")) ||
+         QFileInfo::exists(base + QStringLiteral(".mic.pcm"));
 }
 
 // A free name for `name` in `dir`: the name itself, or with " (2)", " (3)", … before its extension.
@@ -140,6 +165,7 @@ bool deleteRecordingFiles(const QString& mainFile) {
   const QStringList files = recordingFiles(mainFile);
   if (!QFile::remove(mainFile) && QFile::exists(mainFile)) return false;
   for (const QString& file : files.mid(1)) QFile::remove(file);
+  forgetOwnerDue(mainFile);
   return true;
 }
 
@@ -158,6 +184,7 @@ bool moveRecordingTo(const QString& mainFile, const QString& folder, QStringList
     done.append({from, to});
   }
   for (const QString& side : sideFilesOf(mainFile)) QFile::remove(side);
+  forgetOwnerDue(mainFile);
   if (moved) {
     moved->clear();
     for (const auto& [from, to] : done) moved->append(to);
@@ -170,7 +197,10 @@ QString ownerFileOf(const QString& mainFile) { return baseOf(mainFile) + kOwnerS
 OwnerRecord readOwnerRecord(const QString& mainFile) {
   bool exists = false;
   const std::optional<QJsonObject> json = ownerJson(mainFile, &exists);
-  if (!json) return OwnerRecord{exists ? OwnerRecord::State::Unreadable : OwnerRecord::State::Missing, {}};
+  // Without a file, a recording started here while the owner was due has an owner that cannot be
+  // told; one from before these files has none.
+  if (!json)
+    return OwnerRecord{exists || ownerDue(mainFile) ? OwnerRecord::State::Unreadable : OwnerRecord::State::Missing, {}};
   const auto text = [&](const char* key, bool* wrong) {
     const QJsonValue value = json->value(QLatin1String(key));
     if (!value.isUndefined() && !value.isNull() && !value.isString()) *wrong = true;
@@ -197,10 +227,7 @@ std::optional<RecordingOwner> recordingOwner(const QString& mainFile) {
 bool writeRecordingOwner(const QString& mainFile, const RecordingOwner& owner) {
   // The record goes with its recording: none for a recording that was sent or deleted meanwhile.
   // A recording that runs is its raw tracks until it stops.
-  const QString base = baseOf(mainFile);
-  if (!QFileInfo::exists(mainFile) && !QFileInfo::exists(base + QStringLiteral(".system.pcm")) &&
-      !QFileInfo::exists(base + QStringLiteral(".mic.pcm")))
-    return false;
+  if (!recordingThere(mainFile)) return false;
   QJsonObject json = ownerJson(mainFile).value_or(QJsonObject());
   setOrRemove(json, QStringLiteral("user_id"), owner.userId);
   setOrRemove(json, QStringLiteral("email"), owner.email);
@@ -214,7 +241,16 @@ bool writeRecordingOwner(const QString& mainFile, const RecordingOwner& owner) {
   if (!file.open(QIODevice::WriteOnly)) return false;
   file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   file.write(QJsonDocument(json).toJson(QJsonDocument::Compact));
-  return file.commit();
+  if (!file.commit()) return false;
+  forgetOwnerDue(mainFile);
+  return true;
+}
+
+bool expectRecordingOwner(const QString& mainFile) {
+  QStringList due = prefs::recordingOwnersDue.get();
+  if (!due.contains(dueKey(mainFile))) due.append(dueKey(mainFile));
+  prefs::recordingOwnersDue.set(due);
+  return Prefs::sync();
 }
 
 SendRight sendRight(const OwnerRecord& record, const RecordingSender& sender) {
@@ -307,4 +343,7 @@ void removeStrayOwnerRecords(const QString& folder) {
     });
     if (!recordingLeft) QFile::remove(dir.filePath(name));
   }
+  // Nothing is due for a recording that is gone.
+  for (const QString& main : prefs::recordingOwnersDue.get())
+    if (QFileInfo(main).dir() == dir && !recordingThere(main)) forgetOwnerDue(main);
 }

@@ -8,11 +8,14 @@
 // that made it. One made under the device's anonymous identity goes with the account that next
 // signs in on this computer, as the service moves that identity's meetings into it. Recordings from
 // before this file existed have none: they belong to whichever account claims them first (the
-// first signed-in account that lists them, or the first that sends them). An owner's file that
-// cannot be read sends its recording nowhere without the user's say. The file also keeps the name
-// and the minutes template chosen while recording, which the draft's row shows and its upload
-// sends. It goes with its recording: it is never written for a recording that is gone, and one
-// left without its recording is removed when the drafts are listed.
+// first signed-in account that lists them, or the first that sends them). A recording started here
+// is noted in the preferences (`recording_owners_due`) before its file is written, until it is: one
+// left without the file (its write failed, or the program ended first) has an owner that cannot be
+// told, as has one whose file cannot be read, and goes nowhere without the user's say. The file
+// also keeps the name and the minutes template chosen while recording, written as they are chosen,
+// which the draft's row shows and its upload sends. It goes with its recording: it is never written
+// for a recording that is gone, and one left without its recording is removed when the drafts are
+// listed.
 
 #include <QString>
 #include <QStringList>
@@ -74,7 +77,8 @@ struct RecordingOwner {
 struct OwnerRecord {
   enum class State {
     Missing,     // no owner's file (a recording from before they existed)
-    Unreadable,  // a file that cannot be opened or read as one (empty, cut short, not JSON)
+    Unreadable,  // a file that cannot be opened or read as one (empty, cut short, not JSON), or none
+                 // where one was due (expectRecordingOwner)
     Read,
   };
   State state = State::Missing;
@@ -89,8 +93,13 @@ OwnerRecord readOwnerRecord(const QString& mainFile);
 std::optional<RecordingOwner> recordingOwner(const QString& mainFile);
 // Writes the owner's file, readable by the user only, keeping the keys of a readable file that
 // this version does not write; false when it could not be written, or when the recording is gone
-// (neither its main file nor, while it records, its raw tracks are there).
+// (neither its main file nor, while it records, its raw tracks are there). Once written, it is no
+// longer due.
 bool writeRecordingOwner(const QString& mainFile, const RecordingOwner& owner);
+// Notes that the recording whose main file is `mainFile`, which starts now, is to have an owner's
+// file: until one is written, its owner reads as one that cannot be told. False when the note could
+// not be saved.
+bool expectRecordingOwner(const QString& mainFile);
 
 // The identity that would send a recording now.
 struct RecordingSender {
@@ -123,5 +132,5 @@ void claimRecordings(const QStringList& mainFiles, const RecordingOwner& owner);
 // goes with it, keeping its name and template. Answers how many did.
 int handRecordingsTo(const QString& folder, const RecordingOwner& account, const std::optional<QString>& anonymousId);
 // Removes the owner's files in `folder` whose recording is gone (no file of that recording is left
-// beside them but its marks or its refusal).
+// beside them but its marks or its refusal), and forgets the owners due of recordings gone from it.
 void removeStrayOwnerRecords(const QString& folder);

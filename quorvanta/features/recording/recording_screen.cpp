@@ -30,6 +30,8 @@
 namespace {
 
 constexpr int kMaxLevels = 36;
+// The name is written beside the recording this long after the last key typed in it.
+constexpr int kNameSavedAfterMs = 500;
 // What becomes of the recording, asked when it is left or when part of it was not captured.
 enum class Keep { Discard, Save };
 
@@ -116,13 +118,12 @@ QString uploadFailureText(const AppLocalizations& t, const std::exception_ptr& f
   }
 }
 
-// Names the recording's owner, title and template in its owner's file and sends its `main` file;
-// once the service has it, its files go (`deleteAll`). Not bound to the page: the upload goes on
-// when the page is left, and the files stay as a draft unless it succeeds. Should the upload fail,
-// the draft stays the identity's that started it (this one's when none was known then), with the
-// name and template chosen on the page; the home screen shows the upload's progress on the draft's
-// row once the page was left, and never starts a second one. Once it is sent, `notifications` asks
-// for the permission to notify (once).
+// Sends the recording's `main` file; once the service has it, its files go (`deleteAll`). Not bound
+// to the page: the upload goes on when the page is left, and the files stay as a draft unless it
+// succeeds. Should the upload fail, the draft stays the identity's that started it, with the name
+// and template chosen on the page (written beside it before the stop); the home screen shows the
+// upload's progress on the draft's row once the page was left, and never starts a second one. Once
+// it is sent, `notifications` asks for the permission to notify (once).
 QCoro::Task<SentRecording> sendRecording(Api& api, Notifications& notifications,
                                          std::shared_ptr<RecordingSession> session, QString main, UploadFields fields,
                                          ProcessingOptions options, std::function<void(double)> onProgress,
@@ -133,20 +134,10 @@ QCoro::Task<SentRecording> sendRecording(Api& api, Notifications& notifications,
     uploads.setProgress(main, double(sent) / double(total));
     onProgress(double(sent) / double(total));
   };
-  const OwnerRecord record = readOwnerRecord(main);
-  if (record.state != OwnerRecord::State::Unreadable) {
-    RecordingOwner owner = record.owner.namesIdentity() ? record.owner : ownerNow(api.session());
-    owner.title = fields.title.value_or(QString()).trimmed();
-    owner.templateName = fields.templateName.value_or(QString());
-    if (owner.namesIdentity() || !owner.title.isEmpty() || !owner.templateName.isEmpty())
-      writeRecordingOwner(main, owner);
-  }
   SentRecording sent{nullptr, std::make_unique<UploadInFlight>(uploads, main)};
   try {
     co_await api.upload().uploadMeeting(main, progress, options.language, options.tier, fields);
-  } catch (const ApiError&) {
-    sent.failure = std::current_exception();
-  } catch (const FileError&) {
+  } catch (const ApiError&) { sent.failure = std::current_exception(); } catch (const FileError&) {
     sent.failure = std::current_exception();
   }
   if (sent.failure) co_return sent;
@@ -199,6 +190,11 @@ RecordingScreen::RecordingScreen(Options options, QWidget* parent)
   if (_state.options.selfMode) _state.templateId = QStringLiteral("self");
   if (_session->templates()) _state.templates = *_session->templates();
   _build();
+  _choicesSaver = new QTimer(this);
+  _choicesSaver->setSingleShot(true);
+  _choicesSaver->setInterval(kNameSavedAfterMs);
+  connect(_choicesSaver, &QTimer::timeout, this, [this] { _saveChoices(); });
+  connect(_title, &ui::TextField::textChanged, _choicesSaver, qOverload<>(&QTimer::start));
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
     if (state == Qt::ApplicationActive) _didResume();
   });
@@ -255,6 +251,7 @@ void RecordingScreen::_pickTeam(std::optional<QString> id) {
 void RecordingScreen::_pickTemplate(std::optional<QString> id) {
   _state.templateId = std::move(id);
   _refresh();
+  _saveChoices();
 }
 
 void RecordingScreen::_toggleConsent() {
@@ -268,25 +265,25 @@ BoundTask<> RecordingScreen::_start() {
   // Left while capture was starting: the page has gone already, and what started is stopped.
   if (!answer) co_return;
   if (!answer->started) {
-    // Shown on the page below: this page closes now, and a message goes with the page it belongs to.
     const auto t = l10n(this);
-    ui::showMessage(parentWidget() ? parentWidget() : this,
-                    answer->noFolder ? folderRefusal(*t, *answer->noFolder) : startRefusal(*t, answer->refusal));
-    _close(RecordingOutcome::Discarded);
+    _closeTelling(RecordingOutcome::Discarded,
+                  answer->noFolder ? folderRefusal(*t, *answer->noFolder) : startRefusal(*t, answer->refusal));
     co_return;
   }
   _state.startedAt = QDateTime::currentDateTime();
   // Without the journal a crash is still recovered from the tracks on disk, but it would not be
   // reported as an interrupted recording: the user hears of it now.
   const QString segment = *_supervisor->segmentPath();
-  if (!markRecordingStarted(segment, _state.startedAt))
-    ui::showMessage(this, l10n(this)->crashProtectionNotSaved());
+  if (!markRecordingStarted(segment, _state.startedAt)) ui::showMessage(this, l10n(this)->crashProtectionNotSaved());
   // The recording is the account's that makes it from its first second: cut off by a crash, it
-  // still waits for that account, whichever signs in next. The name and template chosen later go
-  // into the same file at upload. Without an identity yet, the recording goes to the first account
-  // that lists or sends it, as one from before these files.
-  if (const RecordingOwner owner = ownerNow(_api().session()); owner.namesIdentity())
-    writeRecordingOwner(segment, owner);
+  // still waits for that account, whichever signs in next. The name and template go into the same
+  // file as they are chosen. Without an identity yet, the recording goes to the first account that
+  // lists or sends it, as one from before these files. Its owner is noted as due first: left
+  // without the file (the write fails, or the program ends before it), it is sent nowhere without
+  // the user's say. (A note the preferences cannot keep is told with the journal above.)
+  expectRecordingOwner(segment);
+  _state.owner = ownerNow(_api().session());
+  _saveChoices();
   _ticker = new QTimer(this);
   connect(_ticker, &QTimer::timeout, this, &RecordingScreen::_tick);
   _ticker->start(1000);
@@ -329,14 +326,36 @@ QString RecordingScreen::clockFor(int seconds) {
 
 std::optional<QString> RecordingScreen::_marksFile() const { return _supervisor->marksFile(); }
 
+bool RecordingScreen::_saveChoices() {
+  _choicesSaver->stop();
+  const std::optional<QString> segment = _supervisor->segmentPath();
+  // Before capture has started there is no recording to write beside: its start writes them.
+  if (!_state.startedAt || !segment) return true;
+  const QString main = recordingBase(*segment) + QStringLiteral(".wav");
+  // The identity the file names stays; where it names none (or cannot be read, or is not there),
+  // the one capture started under, or the one that sends it now when none was known then.
+  const OwnerRecord record = readOwnerRecord(main);
+  RecordingOwner owner = _state.owner.namesIdentity() ? _state.owner : ownerNow(_api().session());
+  if (record.state == OwnerRecord::State::Read && record.owner.namesIdentity()) owner = record.owner;
+  owner.title = _title->text().trimmed();
+  owner.templateName = _state.templateId.value_or(QString());
+  const bool saved = writeRecordingOwner(main, owner);
+  if (!saved && !_state.ownerUnsaved)
+    ui::showMessage(
+        this, l10n(this)->recordingOwnerNotSaved(isolate(QDir::toNativeSeparators(QFileInfo(main).absolutePath()))));
+  _state.ownerUnsaved = !saved;
+  return saved;
+}
+
 void RecordingScreen::_markMoment() {
   if (_state.paused || _state.finishing || !_state.startedAt) return;
   const int second = _state.elapsedSec;
   if (!_state.marks.isEmpty() && second - _state.marks.last() <= 4) return;
   _state.marks.append(second);
   _refresh();
-  // A failed write keeps the mark in memory; a live upload sends it from there.
-  if (auto path = _marksFile()) writeMarksFile(*path, _state.marks);
+  // A failed write keeps the mark in memory; a live upload sends it from there, and Finish writes it
+  // again before the stop.
+  if (auto path = _marksFile()) _state.marksUnsaved = !writeMarksFile(*path, _state.marks);
 }
 
 void RecordingScreen::_didResume() {
@@ -379,6 +398,11 @@ BoundTask<> RecordingScreen::_stopAndUpload() {
   }
   _state.uploadProgress = 0;
   const int elapsed = _state.elapsedSec;  // the clock stands still from here on
+  // What the user typed and chose is on disk before the stop, which may fail and leave the
+  // recording to be finished and sent at the next start.
+  _saveChoices();
+  if (const auto marks = _marksFile(); marks && _state.marksUnsaved)
+    _state.marksUnsaved = !writeMarksFile(*marks, _state.marks);
   const EndedCapture ended = co_await _endCapture();
   // The page is still there: one that went meanwhile left what is on disk as an unsent draft.
 
@@ -396,18 +420,19 @@ BoundTask<> RecordingScreen::_stopAndUpload() {
     // The WAV could not be written (not even into the tracks' own space, when the disk was full):
     // every file of the recording stays as it is, marks and owner included, and none of it is sent
     // without the rest; the next start finishes it. The user hears what failed.
-    ui::showMessage(parentWidget() ? parentWidget() : this, keptUnfinishedText(*t, ended.failure));
     // Home lists it from now on as not finished yet, with why.
     _session->recoveries().failed(ended.segments.last(), ended.failure == CaptureFailure::noRoom
                                                              ? UnfinishedWhy::NoRoom
                                                              : UnfinishedWhy::CannotWrite);
-    _close(RecordingOutcome::Saved);
+    _closeTelling(RecordingOutcome::Saved, keptUnfinishedText(*t, ended.failure));
     co_return;
   }
   if (files.isEmpty() || elapsed < kShortestKeptSec) {
     deleteAll();
-    if (files.isEmpty() && elapsed >= kShortestKeptSec) _tellNothingSaved(elapsed, ended);
-    _close(RecordingOutcome::Discarded);
+    if (files.isEmpty() && elapsed >= kShortestKeptSec)
+      _tellNothingSaved(elapsed, ended);
+    else
+      _close(RecordingOutcome::Discarded);
     co_return;
   }
 
@@ -434,7 +459,7 @@ void RecordingScreen::_tellNothingSaved(int elapsed, const EndedCapture& ended) 
                             {QStringLiteral("stopped"), ended.stopped}};
   _api().session().reportClientEvent(QStringLiteral("recording_lost"),
                                      QStringLiteral("no audio of a finished recording reached the disk"), context);
-  ui::showMessage(parentWidget() ? parentWidget() : this, l10n(this)->recordingNothingSaved());
+  _closeTelling(RecordingOutcome::Discarded, l10n(this)->recordingNothingSaved());
 }
 
 BoundTask<bool> RecordingScreen::_keepPartialRecording(qint64 captured, int elapsed, bool storageFull) {
@@ -478,9 +503,7 @@ BoundTask<> RecordingScreen::_upload(QStringList files, int durationSec, std::fu
     _close(RecordingOutcome::Saved);
     co_return;
   }
-  if (_state.outcome) co_return;
-  ui::showMessage(parentWidget() ? parentWidget() : this, uploadFailureText(*l10n(this), sent.failure));
-  _close(RecordingOutcome::Saved);
+  _closeTelling(RecordingOutcome::Saved, uploadFailureText(*l10n(this), sent.failure));
 }
 
 void RecordingScreen::_showUploadProgress(double fraction) {
@@ -491,8 +514,7 @@ void RecordingScreen::_showUploadProgress(double fraction) {
 void RecordingScreen::_leaveDuringUpload() {
   if (!_state.uploading || _state.outcome) return;
   // The upload goes on: should it succeed the files go, else they stay as a draft.
-  ui::showMessage(parentWidget() ? parentWidget() : this, l10n(this)->uploadGoesOn());
-  _close(RecordingOutcome::Saved);
+  _closeTelling(RecordingOutcome::Saved, l10n(this)->uploadGoesOn());
 }
 
 BoundTask<> RecordingScreen::_discard() {
@@ -533,6 +555,17 @@ BoundTask<> RecordingScreen::_confirmExit() {
     co_await _stopAndUpload();
   else if (answer == Keep::Discard)
     co_await _discard();
+}
+
+void RecordingScreen::_closeTelling(RecordingOutcome outcome, const QString& text) {
+  // A page that has closed already says nothing more: what it would tell is no longer so.
+  if (_state.outcome) return;
+  auto* navigator = qobject_cast<Navigator*>(parentWidget());
+  _close(outcome);
+  // The message becomes that of the page shown now, and goes when that page is left in turn (for
+  // the next recording page, which tells only its own state).
+  QWidget* shown = navigator ? navigator->currentWidget() : nullptr;
+  ui::showMessage(shown ? shown : parentWidget() ? parentWidget() : this, text);
 }
 
 void RecordingScreen::_close(RecordingOutcome outcome) {

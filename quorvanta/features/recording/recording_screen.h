@@ -19,6 +19,7 @@
 #include "features/app_context.h"
 #include "features/recording/last_time_brief.h"
 #include "features/recording_session.h"
+#include "store/unsent_recordings.h"
 #include "ui/navigator.h"
 
 class Api;
@@ -87,6 +88,10 @@ class RecordingScreen : public ResultPage<RecordingOutcome> {
   void _pickTeam(std::optional<QString> id);
   void _pickTemplate(std::optional<QString> id);
   void _toggleConsent();
+  // Writes the name and template chosen so far into the recording's owner's file, beside the
+  // account it belongs to; false when that could not be done. A write that fails is told (once,
+  // until one succeeds again) and tried again at the next change and at Finish.
+  bool _saveChoices();
   void _markMoment();
   // Advances the recording clock by one second (the ticker's step).
   void _tick();
@@ -101,7 +106,7 @@ class RecordingScreen : public ResultPage<RecordingOutcome> {
 
   BoundTask<> _stopAndUpload();
   // A recording long enough to keep of which nothing reached the disk: the user is told, and the
-  // service.
+  // service, and the page closes.
   void _tellNothingSaved(int elapsed, const EndedCapture& ended);
   // Whether a recording whose audio is short of its time (or was cut short by a full disk) is
   // kept: asked, and kept unless the user discards it; one whose audio covers its time is kept.
@@ -121,6 +126,9 @@ class RecordingScreen : public ResultPage<RecordingOutcome> {
   // stopped and the journal cleared also when the page goes meanwhile.
   BoundTask<EndedCapture> _endCapture();
   void _close(RecordingOutcome outcome);
+  // Closes the page and tells `text` on the page the user is left on, as that page's message; a
+  // page that has closed already tells nothing.
+  void _closeTelling(RecordingOutcome outcome, const QString& text);
   // The page no longer records: it is no longer the session's recording page.
   void _leaveSession();
 
@@ -145,6 +153,8 @@ class RecordingScreen : public ResultPage<RecordingOutcome> {
   // The capture: its start, its checks and segments, its stop.
   CaptureSupervisor* _supervisor = nullptr;
   QTimer* _ticker = nullptr;
+  // Writes the name a moment after the user stops typing it.
+  QTimer* _choicesSaver = nullptr;
 
   // widgets
   LevelCircle* _circle = nullptr;
@@ -177,6 +187,12 @@ class RecordingScreen : public ResultPage<RecordingOutcome> {
     std::optional<QString> teamId;
     QList<qv::Team> teams;
     bool consentNoted = false;
+    // The identity that capture started under: the recording's owner, unless its owner's file names
+    // another (an account that signed in meanwhile took over an anonymous recording).
+    RecordingOwner owner;
+    // The owner's file, or the marks file, could not be written the last time it was.
+    bool ownerUnsaved = false;
+    bool marksUnsaved = false;
     // The capture reported that the recording could not be written (a full disk).
     bool storageFull = false;
     // The recording is on its way to the service; leaving now keeps it as a draft.

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -43,6 +44,7 @@
 #include "l10n/l10n.h"
 #include "platform/channels.h"
 #include "store/folders.h"
+#include "store/pref_keys.h"
 #include "store/recording_journal.h"
 #include "store/unsent_recordings.h"
 #include "tests/recording/processing_options_sheet_test_peer.h"
@@ -64,6 +66,22 @@ namespace {
 QString shownMessage(QWidget* anchor) {
   const ui::MessageBar* bar = ui::MessageBar::current(anchor);
   return bar ? bar->text() : QString();
+}
+
+// The value of the form field `name` in the body of an upload, or "<none>".
+std::string formField(const std::string& body, const std::string& name) {
+  const std::string head = "name=\"" + name + "\"\r\n\r\n";
+  const std::size_t at = body.find(head);
+  if (at == std::string::npos) return "<none>";
+  const std::size_t from = at + head.size();
+  return body.substr(from, body.find("\r\n", from) - from);
+}
+
+// The page's start is in the capture plugin: its segment's raw tracks are made (the device may
+// still be opening).
+bool startIsInThePlugin(const RecordingScreen* page) {
+  const auto path = RecordingScreenTestPeer::segmentPath(page);
+  return path && QFileInfo::exists(recordingBase(*path) + ".system.pcm");
 }
 
 // `closed` receives how the page closed once it closes (NoValue when it went without an outcome).
@@ -627,15 +645,8 @@ TEST_F(RecordingScreenTest, ARecordingMadeAfterTheTokenWasRefusedGoesWithTheNext
   EXPECT_TRUE(pendingDrafts(draftsFolder()).isEmpty());
   const auto uploads = logged("POST", "/api/meetings");
   ASSERT_EQ(uploads.size(), 1u);
-  const auto field = [&](const std::string& name) {
-    const std::string head = "name=\"" + name + "\"\r\n\r\n";
-    const std::size_t at = uploads[0].body.find(head);
-    if (at == std::string::npos) return std::string("<none>");
-    const std::size_t from = at + head.size();
-    return uploads[0].body.substr(from, uploads[0].body.find("\r\n", from) - from);
-  };
-  EXPECT_EQ(field("title"), "Budget review");
-  EXPECT_EQ(field("template"), "standup");
+  EXPECT_EQ(formField(uploads[0].body, "title"), "Budget review");
+  EXPECT_EQ(formField(uploads[0].body, "template"), "standup");
   const auto meetings = run(api().meetings().listMeetings());
   ASSERT_TRUE(meetings.ok());
   ASSERT_EQ(meetings.value->size(), 1) << "in the account of " << email.toStdString();
@@ -703,8 +714,8 @@ TEST_F(RecordingScreenTest, AFullDiskAtFinishKeepsTheWholeRecordingAndNamesTheDi
   EXPECT_EQ(shownMessage(page), l10n(page)->recordingKeptDiskFull());
   EXPECT_TRUE(logged("POST", "/api/meetings").empty()) << "no segment is sent without the last";
   const QString base = QFileInfo(recordingBase(first)).fileName();
-  EXPECT_EQ(recordings(), (QStringList{base + "-p2.mic.pcm", base + "-p2.system.pcm", base + ".marks.json",
-                                       QFileInfo(first).fileName()}));
+  EXPECT_EQ(recordings(), (QStringList{base + "-p2.mic.pcm", base + "-p2.system.pcm", base + ".account.json",
+                                       base + ".marks.json", QFileInfo(first).fileName()}));
   delete page;
 }
 
@@ -887,8 +898,7 @@ TEST(ProcessingOptionsSheetTest, StartsByItselfAfterItsCountdown) {
   const auto& outcome = answer.wait();
   ASSERT_TRUE(outcome.ok());
   ASSERT_TRUE(outcome.value->has_value());
-  EXPECT_EQ(**outcome.value,
-            (ProcessingOptions{QStringLiteral("French"), QStringLiteral("now")}));
+  EXPECT_EQ(**outcome.value, (ProcessingOptions{QStringLiteral("French"), QStringLiteral("now")}));
   EXPECT_FALSE(savedProcessingOptions()) << "nothing remembered without the box";
 }
 
@@ -1054,10 +1064,7 @@ TEST_F(RecordingEndToEnd, RecordAgainRightAfterLeavingAPageThatWasStartingRecord
     RecordingScreen* left = RecordingScreen::active(&navigator);
     ASSERT_TRUE(left);
     // The start is in the plugin: the tracks are made, and the device is still opening.
-    ASSERT_TRUE(qvtest::waitUntil([&] {
-      const auto path = RecordingScreenTestPeer::segmentPath(left);
-      return path && QFileInfo::exists(recordingBase(*path) + ".system.pcm");
-    }));
+    ASSERT_TRUE(qvtest::waitUntil([&] { return startIsInThePlugin(left); }));
     ASSERT_FALSE(RecordingScreenTestPeer::started(left));
     EXPECT_TRUE(qvtest::shows(left, t->recordingStartingHint()));
     switch (leave) {
@@ -1189,6 +1196,170 @@ TEST_F(RecordingEndToEnd, AWavThatCannotBeWrittenAtFinishIsKeptAndToldForWhatFai
   EXPECT_GE(wavSeconds(first), 2.5);
 }
 
+// What the user typed and chose for a recording is beside it before Finish stops the capture: a WAV
+// that cannot be written then keeps the recording for the next start, which sends it with its name,
+// its template and its marks.
+TEST_F(RecordingEndToEnd, ARecordingWhoseFinishFailedIsSentLaterWithItsNameTemplateAndMarks) {
+  signIn(QStringLiteral("ada@example.com"));
+  std::optional<RecordingOutcome> closed;
+  auto* page = new RecordingScreen;
+  recordClose(page, closed);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return RecordingScreenTestPeer::elapsedSec(page) >= 3; }, 15000));
+  RecordingScreenTestPeer::markMoment(page);
+  RecordingScreenTestPeer::pickTemplate(page, QStringLiteral("standup"));
+  RecordingScreenTestPeer::titleField(page)->setText(QStringLiteral("Board: Q3 plan"));
+  const QString first = *RecordingScreenTestPeer::segmentPath(page);
+  const QString blocked = first + ".part";
+  ASSERT_TRUE(QDir().mkpath(blocked));
+  run(RecordingScreenTestPeer::stopAndUpload(page), 30000);
+  ASSERT_TRUE(closed.has_value());
+  EXPECT_EQ(*closed, RecordingOutcome::Saved) << "kept";
+  EXPECT_TRUE(logged("POST", "/api/meetings").empty());
+  delete page;
+
+  ASSERT_TRUE(QDir(blocked).removeRecursively());
+  ASSERT_TRUE(run(recoverInterruptedRecording()).ok());
+  const QStringList drafts = pendingDrafts(draftsFolder());
+  ASSERT_EQ(drafts, QStringList{first});
+  svc().clearRequests();
+  const auto sent = run(sendDraftsNow(&appWindow, drafts));
+  ASSERT_TRUE(sent.ok());
+  EXPECT_TRUE(*sent.value);
+  const auto uploads = logged("POST", "/api/meetings");
+  ASSERT_EQ(uploads.size(), 1u);
+  EXPECT_EQ(formField(uploads[0].body, "title"), "Board: Q3 plan");
+  EXPECT_EQ(formField(uploads[0].body, "template"), "standup");
+  EXPECT_EQ(formField(uploads[0].body, "marks"), "[3]");
+}
+
+// The owner's file of a recording cannot be written as its capture starts (here a folder stands
+// where it goes): the page says so, naming the folder, and the page that `blocked` receives goes
+// on recording. `first` receives the recording's first segment.
+class OwnerNotWritten : public RecordingEndToEnd {
+ protected:
+  RecordingScreen* startBlocked(QString& first) {
+    // The device opens slowly, so that the folder is in the way before the start is confirmed.
+    kestrune::SyntheticDevice slow;
+    slow.openDelayMs = 1000;
+    backend->Set(kestrune::Flow::render, slow);
+    auto* page = new RecordingScreen;
+    page->resize(460, 900);
+    page->show();
+    EXPECT_TRUE(qvtest::waitUntil([&] { return startIsInThePlugin(page); }));
+    first = RecordingScreenTestPeer::segmentPath(page).value_or(QString());
+    blocker = ownerFileOf(first);
+    EXPECT_TRUE(QDir().mkpath(blocker));
+    EXPECT_TRUE(qvtest::waitUntil([&] { return RecordingScreenTestPeer::started(page); }, 15000));
+    const QString folder = isolate(QDir::toNativeSeparators(QFileInfo(first).absolutePath()));
+    EXPECT_EQ(shownMessage(page), l10n(page)->recordingOwnerNotSaved(folder)) << "told, naming the folder";
+    return page;
+  }
+  QString blocker;
+};
+
+// Written again once the way is clear, at the next change of the name.
+TEST_F(OwnerNotWritten, IsToldAndWrittenWithTheNameOnceItCanBe) {
+  const QString ada = signIn(QStringLiteral("ada@example.com"));
+  QString first;
+  RecordingScreen* page = startBlocked(first);
+  EXPECT_FALSE(recordingOwner(first));
+  ASSERT_TRUE(QDir(blocker).removeRecursively());
+  RecordingScreenTestPeer::titleField(page)->setText(QStringLiteral("Weekly"));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return recordingOwner(first).has_value(); }, 5000));
+  EXPECT_EQ(recordingOwner(first)->userId, ada);
+  EXPECT_EQ(recordingOwner(first)->title, QStringLiteral("Weekly"));
+  run(RecordingScreenTestPeer::discard(page), 30000);
+  delete page;
+  EXPECT_TRUE(QDir(recordingsFolder()).entryList(QDir::Files).isEmpty());
+  EXPECT_TRUE(prefs::recordingOwnersDue.get().isEmpty()) << "nothing due for a recording that is gone";
+}
+
+// Cut off while the file could still not be written: the recording's owner cannot be told, so
+// neither the account that signs in after the token was refused nor any other takes it; it is sent
+// only when the user says whose it is. A recording from before these files (none was ever due)
+// still goes to the first account that lists it.
+TEST_F(OwnerNotWritten, ARecordingCutOffWithoutItIsNeverHandedOnSilently) {
+  signIn(QStringLiteral("ada@example.com"));
+  QString first;
+  RecordingScreen* page = startBlocked(first);
+  delete page;
+  registrar.reset();  // the program ends while the page records
+  ASSERT_TRUE(QDir(blocker).removeRecursively());
+  const QString older = QFileInfo(first).dir().filePath(QStringLiteral("1600000000000.wav"));
+  {
+    QFile wav(older);
+    ASSERT_TRUE(wav.open(QIODevice::WriteOnly));
+    wav.write(apitest::wavBytes(44 + 4 * 32000));
+  }
+
+  svc().revokeAllTokens();
+  run(api().account().getMe());  // refused: the device goes on under its anonymous identity
+  const QString bob = signIn(QStringLiteral("bob@example.com"));
+  ASSERT_TRUE(run(recoverInterruptedRecording()).ok());
+  const QStringList drafts = pendingDrafts(draftsFolder());
+  ASSERT_EQ(drafts, (QStringList{first, older}));
+  // As the home screen does with the drafts it lists for the account it shows.
+  claimRecordings(drafts, RecordingOwner{bob, QStringLiteral("bob@example.com")});
+  EXPECT_EQ(readOwnerRecord(first).state, OwnerRecord::State::Unreadable);
+  EXPECT_EQ(sendRight(readOwnerRecord(first), RecordingSender{bob, false}), SendRight::Ask);
+  EXPECT_EQ(draftsAskingFirst(drafts), QStringList{first});
+  ASSERT_TRUE(recordingOwner(older));
+  EXPECT_EQ(recordingOwner(older)->userId, bob);
+  svc().clearRequests();
+  const auto sent = run(sendDraftsNow(&appWindow, drafts));
+  ASSERT_TRUE(sent.ok());
+  EXPECT_EQ(logged("POST", "/api/meetings").size(), 1u) << "the older one only";
+  EXPECT_EQ(pendingDrafts(draftsFolder()), QStringList{first});
+}
+
+// A device slower than the capture's 4-s start limit: the recording page that was starting closes,
+// left by the user or by its failed start, and Record is pressed again at once. The left page's
+// failure is never told on the new page, which tells only its own state (here: recording).
+TEST_F(RecordingEndToEnd, ALeftPagesStartFailureIsNotToldOnTheNextPage) {
+  enum class Closed { ByTheUser, ByItsFailure };
+  for (const Closed how : {Closed::ByTheUser, Closed::ByItsFailure}) {
+    SCOPED_TRACE(int(how));
+    kestrune::SyntheticDevice slow;
+    slow.openDelayMs = 4500;
+    backend->Set(kestrune::Flow::render, slow);
+    Navigator navigator;
+    navigator.setRoot(new QWidget);
+    navigator.resize(460, 900);
+    navigator.show();
+    const auto t = l10n(&navigator);
+
+    apitest::Running<RecordingOutcome> first(openRecordingScreen(&navigator));
+    RecordingScreen* left = RecordingScreen::active(&navigator);
+    ASSERT_TRUE(left);
+    ASSERT_TRUE(qvtest::waitUntil([&] { return startIsInThePlugin(left); }));
+    QStringList refusals{t->couldNotStartAudioDevice(), t->couldNotStartRecording()};
+    if (how == Closed::ByTheUser) {
+      run(RecordingScreenTestPeer::confirmExit(left));
+      ASSERT_TRUE(first.wait(3000).finished) << "the page goes at once";
+    } else {
+      ASSERT_TRUE(first.wait(15000).finished);
+      const QString told = shownMessage(&navigator);
+      EXPECT_TRUE(refusals.contains(told)) << "told where the user is left: " << told.toStdString();
+    }
+    backend->Set(kestrune::Flow::render, kestrune::SyntheticDevice{});
+
+    apitest::Running<RecordingOutcome> second(openRecordingScreen(&navigator));
+    RecordingScreen* page = RecordingScreen::active(&navigator);
+    ASSERT_TRUE(page);
+    QStringList shown;
+    ASSERT_TRUE(qvtest::waitUntil(
+        [&] {
+          if (const QString text = shownMessage(&navigator); !text.isEmpty() && !shown.contains(text)) shown << text;
+          return RecordingScreenTestPeer::elapsedSec(page) >= 1;
+        },
+        20000));
+    for (const QString& refusal : refusals) EXPECT_FALSE(shown.contains(refusal)) << shown.join(" | ").toStdString();
+    EXPECT_TRUE(qvtest::shows(page, t->meetingListeningHint()));
+    run(RecordingScreenTestPeer::discard(page), 30000);
+    EXPECT_TRUE(second.wait(30000).finished);
+  }
+}
+
 TEST_F(RecordingScreenTest, ASecondRecordRequestBringsTheRunningRecorderForward) {
   Navigator navigator;
   navigator.setRoot(new QWidget);
@@ -1276,8 +1447,10 @@ TEST_F(RecordingScreenTest, APageThatGoesDuringASwitchOrTheUploadLeavesTheRecord
   delete page;
   EXPECT_TRUE(finishing.wait().ok());
   ASSERT_TRUE(svc().lastUpload());
-  // Only the segment that the first page's switch finished stays, as a draft.
-  EXPECT_TRUE(qvtest::waitUntil([&] { return recordings().size() == 1; })) << recordings().join(",").toStdString();
+  // Only the segment that the first page's switch finished stays, as a draft, with the account it
+  // belongs to (beside the raw tracks of the segment that switch started, which nothing stopped).
+  const auto kept = [&] { return recordings().filter(QRegularExpression("\\.(wav|account\\.json)$")); };
+  EXPECT_TRUE(qvtest::waitUntil([&] { return kept().size() == 2; })) << recordings().join(",").toStdString();
 }
 
 TEST_F(RecordingEndToEnd, ADiskThatFillsKeepsWhatWasWrittenAndTellsTheUser) {

@@ -22,6 +22,11 @@ FakeCapturePlugin::FakeCapturePlugin(engine::BinaryMessenger* messenger, int sec
       }
       current = p;
       recording = session = true;
+      // As the plugin does, the segment is its raw tracks until it stops.
+      for (const char* track : {".system.pcm", ".mic.pcm"}) {
+        QFile file(current.left(current.size() - 4) + QLatin1String(track));
+        if (file.open(QIODevice::WriteOnly)) file.close();
+      }
       if (holdStarts)
         held = std::move(result);
       else
@@ -44,6 +49,8 @@ FakeCapturePlugin::FakeCapturePlugin(engine::BinaryMessenger* messenger, int sec
       }
       QFile wav(current);
       if (wav.open(QIODevice::WriteOnly)) wav.write(apitest::wavBytes(44 + this->secondsPerSegment * 32000));
+      for (const char* track : {".system.pcm", ".mic.pcm"})
+        QFile::remove(current.left(current.size() - 4) + QLatin1String(track));
       result->Success(engine::EncodableValue(current.toStdString()));
     } else if (m == "wasMixedInPlace") {
       result->Success(engine::EncodableValue(mixedInPlace));

@@ -1,7 +1,8 @@
 #pragma once
 // The capture plugin as the app sees it over its channel: "start" records into the path it is
-// given, "isRecording" answers the recording flag, "getLevel" a steady level, and "stop" writes the
-// segment's WAV with as many seconds of sound as the test asks for, "wasCutShort" and
+// given (its two raw tracks, empty, stand beside it until the stop), "isRecording" answers the
+// recording flag, "getLevel" a steady level, and "stop" writes the segment's WAV with as many
+// seconds of sound as the test asks for, "wasCutShort" and
 // "wasMixedInPlace" what the test set. Every other method is not implemented. A test can make
 // starts fail or hold them, drop capture behind the app's back, and have a stop find the disk full.
 
