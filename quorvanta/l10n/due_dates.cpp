@@ -53,18 +53,18 @@ icu::SimpleDateFormat* formatter(const QString& pattern, const QString& localeNa
 }
 
 // The day that `words` write in a CLDR date pattern of the locale, whole and strictly; a field the
-// pattern lacks (the year of "d MMM") is `today`'s.
+// pattern lacks (the year of "d MMM") is `base`'s.
 std::optional<QDate> parseDay(const QString& words, const QString& pattern, const QString& localeName,
-                              const QDate& today) {
+                              const QDate& base) {
   icu::SimpleDateFormat* format = formatter(pattern, localeName);
   if (!format) return std::nullopt;
   format->setLenient(false);
   UErrorCode status = U_ZERO_ERROR;
-  // The calendar starts on today (in the formatter's zone without offsets), so that the fields the
-  // text does not give keep today's values.
+  // The calendar starts on the base day (in the formatter's zone without offsets), so that the
+  // fields the text does not give keep its values.
   std::unique_ptr<icu::Calendar> calendar(format->getCalendar()->clone());
   if (!calendar) return std::nullopt;
-  calendar->setTime(UDate(QDateTime(today, QTime(12, 0), Qt::UTC).toMSecsSinceEpoch()), status);
+  calendar->setTime(UDate(QDateTime(base, QTime(12, 0), Qt::UTC).toMSecsSinceEpoch()), status);
   const icu::UnicodeString text = toIcu(words);
   icu::ParsePosition position(0);
   format->parse(text, *calendar, position);
@@ -72,6 +72,15 @@ std::optional<QDate> parseDay(const QString& words, const QString& pattern, cons
   const UDate when = calendar->getTime(status);
   if (U_FAILURE(status)) return std::nullopt;
   return QDateTime::fromMSecsSinceEpoch(qint64(when), Qt::UTC).date();
+}
+
+// The first day from `today` on (today included) with the month and day of `monthDay`; 29 Feb is
+// the next one of a leap year.
+QDate nextDay(const QDate& monthDay, const QDate& today) {
+  // Leap years are at most eight years apart.
+  for (int year = today.year(); year <= today.year() + 8; ++year)
+    if (const QDate day(year, monthDay.month(), monthDay.day()); day.isValid() && day >= today) return day;
+  return {};
 }
 
 // A day as due labels show it, in the locale's date forms.
@@ -93,9 +102,13 @@ std::optional<QDate> dueDayFromWords(const QString& words, const QDate& today) {
   // The forms dueDayText writes, in the language labels are shown in, then in English.
   QStringList locales{systemL10n()->localeName};
   if (locales.first() != QLatin1String("en")) locales << QStringLiteral("en");
-  for (const QString& locale : locales)
-    for (const QString& pattern : {QStringLiteral("d MMM yyyy"), QStringLiteral("d MMM")})
-      if (const std::optional<QDate> day = parseDay(text, pattern, locale, today)) return day;
+  // A day without its year is the next such day: read against a leap year, so that 29 Feb is one.
+  const QDate leapYear(2000, 1, 1);
+  for (const QString& locale : locales) {
+    if (const std::optional<QDate> day = parseDay(text, QStringLiteral("d MMM yyyy"), locale, today)) return day;
+    if (const std::optional<QDate> monthDay = parseDay(text, QStringLiteral("d MMM"), locale, leapYear))
+      return nextDay(*monthDay, today);
+  }
   return std::nullopt;
 }
 
@@ -108,7 +121,12 @@ std::optional<QDate> dueDay(const std::optional<QString>& dueDate, const std::op
   return std::nullopt;
 }
 
-QString dueDayText(const QDate& day, const QDate& today) { return dayText(day, today, systemL10n()->localeName); }
+QString dueDayText(const QDate& day, const QDate& today) {
+  // Without its year only when it reads back as the same day: from today to the end of the year.
+  const bool thisYearAhead = day.year() == today.year() && day >= today;
+  return formatDatePattern(thisYearAhead ? QStringLiteral("d MMM") : QStringLiteral("d MMM yyyy"),
+                           QDateTime(day, QTime(12, 0)), systemL10n()->localeName);
+}
 
 std::optional<QString> sharedDueText(const std::optional<QString>& dueDate, const std::optional<QString>& due,
                                      const QDate& today, const AppLocalizations& l10n) {

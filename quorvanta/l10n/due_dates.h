@@ -27,7 +27,8 @@ struct DueInfo {
 // The day a due names: its due date when that is a date written yyyy-MM-dd; else its words when
 // they write a day, as the service, the minutes editor or the user may put it: "2026-12-28" (also
 // without leading zeros) or a day as due labels show it, in the system's language or in English
-// ("28 Dec", "28 Dec 2027"; a day without its year is one of `today`'s year). None for a due in
+// ("28 Dec", "28 Dec 2027"; a day without its year is the next such day from `today` on, today
+// included: "5 Jan" on 18 Dec 2026 is 5 Jan 2027, "29 Feb" the next leap year's). None for a due in
 // other words ("Thursday", "next week") and for no due.
 std::optional<QDate> dueDay(const std::optional<QString>& dueDate, const std::optional<QString>& due,
                             const QDate& today);
@@ -35,8 +36,8 @@ std::optional<QDate> dueDay(const std::optional<QString>& dueDate, const std::op
 // The day that a due's words write, as dueDay reads them; none for other words.
 std::optional<QDate> dueDayFromWords(const QString& words, const QDate& today);
 
-// A day as due labels show it and the minutes editor writes it: "d MMM", with the year when it is
-// not `today`'s, in the system's language. dueDayFromWords reads it back as the same day.
+// A day as the minutes editor writes it: "d MMM" for a day from `today` to the end of its year,
+// else "d MMM yyyy", in the system's language. dueDayFromWords reads it back as the same day.
 QString dueDayText(const QDate& day, const QDate& today);
 
 // A due as a text sent to someone (a message, an e-mail, a shared task) writes it, for a reader on

@@ -55,6 +55,9 @@ TEST(TaskDue, LabelsAndOverdueAcrossDaylightSavingChanges) {
       {"2026-12-17T09:00:00", {{"due", "28 Dec"}}, "due 28 Dec", false},
       {"2026-12-17T09:00:00", {{"due", " 5 Jan 2027 "}}, "due 5 Jan 2027", false},
       {"2026-12-17T09:00:00", {{"due", "2026-12-01"}}, "due 1 Dec", true},
+      // A day typed without its year is the next such day, not one past.
+      {"2026-12-18T09:00:00", {{"due", "5 Jan"}}, "due 5 Jan 2027", false},
+      {"2026-12-18T09:00:00", {{"due", "5 Jan 2026"}}, "due 5 Jan", true},
   };
   for (const auto& c : cases) {
     const qv::Task task = qv::Task::fromJson(c.item);
@@ -84,18 +87,47 @@ TEST(DueDay, TheDueDateElseADayTheWordsWrite) {
       {std::nullopt, "next week", std::nullopt},
       {std::nullopt, "28", std::nullopt},
       {std::nullopt, "2026-02-30", std::nullopt},
-      {std::nullopt, "29 Feb", std::nullopt},  // not a day of this year
       {std::nullopt, "28 Dec 2026 or so", std::nullopt},
       {std::nullopt, std::nullopt, std::nullopt},
   };
   for (const Case& c : cases)
     EXPECT_EQ(dueDay(c.dueDate, c.due, today), c.day)
         << c.dueDate.value_or("-").toStdString() << " / " << c.due.value_or("-").toStdString();
-  // What the editor shows of a day reads back as that day, this year and another.
-  for (const QDate day : {QDate(2026, 1, 31), QDate(2026, 12, 17), QDate(2027, 3, 1), QDate(2025, 9, 30)})
+  // What the editor shows of a day reads back as that day, this year and another, past or ahead.
+  for (const QDate day : {QDate(2026, 1, 31), QDate(2026, 12, 16), QDate(2026, 12, 17), QDate(2027, 1, 5),
+                          QDate(2027, 3, 1), QDate(2025, 9, 30), QDate(2028, 2, 29)})
     EXPECT_EQ(dueDayFromWords(dueDayText(day, today), today), day) << dueDayText(day, today).toStdString();
   EXPECT_EQ(dueDayText(QDate(2026, 12, 28), today), "28 Dec");
+  EXPECT_EQ(dueDayText(QDate(2026, 12, 17), today), "17 Dec");
+  EXPECT_EQ(dueDayText(QDate(2026, 1, 31), today), "31 Jan 2026");
   EXPECT_EQ(dueDayText(QDate(2027, 1, 5), today), "5 Jan 2027");
+}
+
+// A day and month without a year are the next such day from today on, today itself included; a
+// day with its year is kept as written, past or not.
+TEST(DueDay, ADayWithoutItsYearIsTheNextSuchDay) {
+  struct Case {
+    QDate today;
+    const char* words;
+    QDate day;
+  };
+  const std::vector<Case> cases = {
+      {QDate(2026, 12, 18), "5 Jan", QDate(2027, 1, 5)},
+      {QDate(2026, 12, 18), "5 Jan 2026", QDate(2026, 1, 5)},
+      {QDate(2026, 12, 18), "18 Dec", QDate(2026, 12, 18)},
+      {QDate(2026, 12, 18), "17 Dec", QDate(2027, 12, 17)},
+      {QDate(2026, 12, 18), "31 Dec", QDate(2026, 12, 31)},
+      {QDate(2026, 1, 1), "1 Jan", QDate(2026, 1, 1)},
+      {QDate(2026, 1, 2), "1 Jan", QDate(2027, 1, 1)},
+      {QDate(2026, 12, 18), "29 Feb", QDate(2028, 2, 29)},
+      {QDate(2028, 2, 29), "29 Feb", QDate(2028, 2, 29)},
+      {QDate(2028, 3, 1), "29 Feb", QDate(2032, 2, 29)},
+      {QDate(2096, 3, 1), "29 Feb", QDate(2104, 2, 29)},  // 2100 is not a leap year
+      {QDate(2026, 12, 18), "31 Feb", QDate()},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(dueDayFromWords(c.words, c.today), c.day.isValid() ? std::optional(c.day) : std::nullopt)
+        << c.words << " on " << c.today.toString(Qt::ISODate).toStdString();
 }
 
 TEST(FormatDatePattern, FollowsTheLocaleAndFallsBackToEnglish) {

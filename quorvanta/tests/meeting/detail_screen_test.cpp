@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include "api/api.h"
@@ -475,6 +476,63 @@ TEST(MinutesTab, ActionItemsTellWhetherTheyAreDone) {
     EXPECT_FALSE(QAccessible::queryAccessibleInterface(card)->state().checkable);
   }
   EXPECT_EQ(namesWithIsolates(QAccessible::queryAccessibleInterface(tab)), QStringList());
+}
+
+// Text that the user or the service wrote wraps whole in the minutes' own labels (the summary,
+// an action item's owner line, who spoke, the fun facts), in every script: between words where
+// the platform finds them, inside a word that does not fit where it does not (Thai where the
+// platform has no Thai dictionary, a long compound anywhere). No line is wider than its label and
+// no line is below its bottom.
+TEST(MinutesTab, TextOfEveryScriptWrapsWholeInsideItsLabel) {
+  const auto t = english();
+  const QStringList texts = {
+      QStringLiteral(u"สมศักดิ์ศรีวัฒนาพงศ์ไพบูลย์ผู้อำนวยการฝ่ายวางแผนยุทธศาสตร์และพัฒนาธุรกิจระหว่างประเทศ"),
+      QStringLiteral(u"Donaudampfschifffahrtsgesellschaftskapitänsmützenabzeichensammlungsverzeichnisüberarbeitung")};
+  for (const QString& text : texts) {
+    SCOPED_TRACE(text.toStdString());
+    const QJsonArray segments{
+        QJsonObject{{"speaker", "S1"}, {"start", 0}, {"end", 200}, {"text", "one two three four five"}},
+        QJsonObject{{"speaker", "S2"}, {"start", 200}, {"end", 260}, {"text", "six seven"}}};
+    const qv::Meeting meeting = qv::Meeting::fromJson(
+        QJsonObject{{"id", "m1"},
+                    {"speaker_names", QJsonObject{{"S1", text}, {"S2", "Ana"}}},
+                    {"transcript_json", QJsonObject{{"segments", segments}}}});
+    const qv::Minutes minutes = qv::Minutes::fromJson(QJsonObject{
+        {"summary", text + QStringLiteral(" ") + text},
+        {"action_items", QJsonArray{QJsonObject{{"task", "Send the deck"}, {"owner", "S1"}, {"due", "Thursday"}}}}});
+    const QList<qv::TalkShare> shares{qv::TalkShare::fromJson(QJsonObject{{"speaker", "S1"}, {"share", 0.77}}),
+                                      qv::TalkShare::fromJson(QJsonObject{{"speaker", "S2"}, {"share", 0.23}})};
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* tab = new MinutesTab;
+    column->addWidget(tab);
+    tab->show({"m1", meeting, minutes, shares, {}}, *t, nullptr);
+    window.resize(400, 900);
+    window.show();
+    ASSERT_TRUE(qvtest::waitForAnimations());
+    QList<QLabel*> labels;
+    for (QLabel* label : tab->findChildren<QLabel*>())
+      if (label->text().contains(text)) labels << label;
+    // The summary, the owner line, the name under who spoke and the name in the fun facts.
+    ASSERT_GE(labels.size(), 4);
+    for (QLabel* label : labels) {
+      SCOPED_TRACE(label->text().toStdString());
+      // A text label that can be selected is laid out in a text document: the lines it shows.
+      const QTextDocument* document = label->findChild<QTextDocument*>();
+      ASSERT_TRUE(document);
+      EXPECT_TRUE(qvtest::waitUntil([&] {
+        const QRect inside = label->contentsRect();
+        if (document->size().height() > inside.height() + 1) return false;
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+          for (int i = 0; i < block.layout()->lineCount(); ++i)
+            if (block.layout()->lineAt(i).naturalTextWidth() > inside.width() + 1) return false;
+        return true;
+      })) << "label " << label->width() << "x" << label->height() << ", text " << document->size().width()
+          << "x" << document->size().height();
+    }
+    qvtest::renderToPng(&window, QStringLiteral("meeting_minutes_wrap_%1").arg(text.front().script() == QChar::Script_Thai ? "thai" : "long_word"),
+                        window.size());
+  }
 }
 
 TEST(Languages, WhenAMeetingOpensTranslated) {

@@ -52,6 +52,8 @@ class WineDesktop(desk.Desktop):
     def __init__(self, bin_dir, service_program, out_dir):
         super().__init__(bin_dir, out_dir, service_program)
         self.prefix = os.path.join(self.root, "wineprefix")
+        self.starts = 0  # of quorvanta.exe, each with its log
+        self.app_log = "app.log"
         # Wine names a Windows file on the Unix side in the character set of the process's locale; a
         # locale the machine does not have leaves the C locale's ASCII, and then no file whose name
         # holds anything else (a subject's dash or accent) can be made. C.UTF-8 is always there (and
@@ -73,7 +75,8 @@ class WineDesktop(desk.Desktop):
         with open(os.path.join(self.out_dir, "wineboot.log"), "wb") as log:
             subprocess.run(["wine", "wineboot", "--init"], env=self.env, stdout=log, stderr=subprocess.STDOUT,
                            stdin=subprocess.DEVNULL, timeout=180, check=True)
-        # A crash ends the program with wine's backtrace in app.log instead of a dialog that waits.
+        # A crash ends the program with wine's backtrace in that start's log (app.log, app-2.log...)
+        # instead of a dialog that waits.
         self.wine(["wine", "reg", "add", "HKCU\\Software\\Wine\\WineDbg", "/v", "ShowCrashDialog", "/t", "REG_DWORD",
                    "/d", "0", "/f"])
         self.wine(["wineserver", "-w"], timeout=120)
@@ -126,12 +129,23 @@ class WineDesktop(desk.Desktop):
     def wine(self, argv, timeout=60):
         return subprocess.run(argv, env=self.env, capture_output=True, timeout=timeout)
 
-    def launch(self, name="app"):
+    def launch(self):
+        """Starts quorvanta.exe; each start writes a log of its own: app.log, then app-2.log, app-3.log..."""
+        self.starts += 1
+        name = "app" if self.starts == 1 else f"app-{self.starts}"
+        self.app_log = f"{name}.log"
         # Of wine's diagnostics only its exceptions, which carry the program's own messages (Qt
         # writes them with OutputDebugString), unless QV_WALK_WINEDEBUG asks for others (e.g. "+mmdevapi").
         env = dict(self.env, WINEDEBUG=os.environ.get("QV_WALK_WINEDEBUG", "-all,warn+seh"))
         self.app = self._spawn(name, ["wine", os.path.join(self.bin_dir, "quorvanta.exe")], env=env, cwd=self.bin_dir)
         return self.app
+
+    def _clear_out_dir(self):
+        super()._clear_out_dir()
+        # The logs of an earlier walk's later starts, which this walk may not make.
+        for old in os.listdir(self.out_dir):
+            if old.startswith("app-") and old.endswith(".log"):
+                os.remove(os.path.join(self.out_dir, old))
 
     def stop(self):
         self.close_app()
@@ -438,10 +452,11 @@ class WineWalk:
 
     def window_box(self):
         if self.d.app.poll() is not None:
-            raise WalkError(f"the program ended with code {self.d.app.returncode:#x} (its Qt messages are in app.log)")
+            raise WalkError(f"the program ended with code {self.d.app.returncode:#x} "
+                            f"(its Qt messages are in {self.d.app_log})")
         if subprocess.run(["xdotool", "search", "--name", "^Wine Debugger$"], env=self.d.env,
                           capture_output=True).returncode == 0:
-            raise WalkError("the program crashed: wine's debugger is up (the backtrace is in app.log)")
+            raise WalkError(f"the program crashed: wine's debugger is up (the backtrace is in {self.d.app_log})")
         x, y, w, h = self.window.geometry()
         return x, y, x + w, y + h
 
@@ -1083,7 +1098,7 @@ class WineWalk:
 
     def start_again(self):
         """Starts quorvanta.exe again after it ended; it opens signed in, on home."""
-        self.d.launch("app-again")
+        self.d.launch()
         self.window = Window(self.d)
         wait_for("the first frame in the window", lambda: len(self.window_colours()) > 8, timeout=90, interval=0.5)
         self.settled_window("home to settle")

@@ -16,6 +16,7 @@
 #include "ui/accessibility.h"
 #include "ui/kit.h"
 #include "ui/metrics.h"
+#include "ui/wrapping_label.h"
 
 namespace m = ui::metrics;
 
@@ -77,11 +78,9 @@ QString withoutIsolates(const QString& text) {
 
 QLabel* wrapped(const QString& text, ui::TextStyle style = ui::TextStyle::BodyMedium) {
   // Laid out in the direction of its sentence, also when it starts with a value of the other one.
-  auto* l = ui::label(inSentenceDirection(text), style);
+  QLabel* l = ui::wrappingLabel(inSentenceDirection(text), style);
   // Read without the isolates that lay its values out on the screen.
   if (const QString read = withoutIsolates(text); read != l->text()) l->setAccessibleName(read);
-  l->setWordWrap(true);
-  l->setTextInteractionFlags(Qt::TextSelectableByMouse);
   // The column's width bounds it: a selectable label would ask for the width its text document
   // gives a line that starts with a long name, and widen the whole tab past the window.
   l->setMinimumWidth(1);
@@ -232,7 +231,8 @@ void addWhoSpoke(QVBoxLayout* box, const MinutesTab::Inputs& in, const AppLocali
     const QString& label = share.speaker;
     auto* row = new QHBoxLayout;
     row->setSpacing(m::itemGap);
-    auto* name = ui::label(in.meeting.speakerName(label), ui::TextStyle::BodyMedium);
+    // A long name wraps within its column.
+    QLabel* name = wrapped(in.meeting.speakerName(label), ui::TextStyle::BodyMedium);
     name->setMinimumWidth(60);
     name->setMaximumWidth(160);
     row->addWidget(name);
