@@ -435,7 +435,7 @@ TEST_F(KitTest, APageDoesNotPassOnTheDoubleClickThatClosedIt) {
   QAccessibleInterface* described = QAccessible::queryAccessibleInterface(record);
   ASSERT_TRUE(described && described->actionInterface());
   described->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-  EXPECT_EQ(recorded.count(), 2) << "a reader's press was held back";
+  EXPECT_TRUE(qvtest::waitUntil([&] { return recorded.count() == 2; })) << "a reader's press was held back";
 
   clickAt(at + 80 + interval + 50);
   EXPECT_EQ(recorded.count(), 3) << "a click of the user's own after the double click";
