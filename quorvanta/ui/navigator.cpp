@@ -4,6 +4,8 @@
 #include <QFocusEvent>
 #include <QPointer>
 
+#include "ui/press_watch.h"
+
 void Page::finish() {
   if (markClosed()) emit closed();
 }
@@ -15,7 +17,10 @@ void Page::focusInEvent(QFocusEvent* event) {
   if (_firstFocus && _firstFocus->isVisibleTo(this) && _firstFocus->isEnabled()) _firstFocus->setFocus(event->reason());
 }
 
-Navigator::Navigator(QWidget* parent) : QStackedWidget(parent) {}
+Navigator::Navigator(QWidget* parent) : QStackedWidget(parent) {
+  // From the first click on: the page that a click closes does not pass its double click on.
+  ui::PressWatch::install();
+}
 
 Navigator* Navigator::of(const QWidget* widget) {
   for (QWidget* w = const_cast<QWidget*>(widget); w; w = w->parentWidget()) {
@@ -70,12 +75,16 @@ bool Navigator::pop() {
 void Navigator::remove(Page* page) {
   QWidget* focus = QApplication::focusWidget();
   const bool hadFocus = focus && (focus == page || page->isAncestorOf(focus));
+  const bool shown = currentWidget() == page;
   _resume.remove(page);
   removeWidget(page);
   page->hide();
   page->deleteLater();
   if (count() == 0) return;
   setCurrentIndex(count() - 1);
+  // The second click of a double click whose first closed the page was aimed at that page, not at
+  // what now lies under the pointer (Finish, then Record on the page below).
+  if (shown) ui::PressWatch::replaced(this);
   // The keyboard comes back to the control it left on the page now shown (the row that was
   // opened), not to whatever follows the closed page in the focus chain.
   const QPointer<QWidget> resume = _resume.take(currentWidget());

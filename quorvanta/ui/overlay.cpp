@@ -8,9 +8,11 @@
 #include "ui/icons.h"
 #include "ui/keyboard.h"
 #include "ui/message_bar.h"
+#include "ui/press_watch.h"
 #include "ui/text_field.h"
 #include "ui/theme.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -22,8 +24,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
-#include <QWindow>
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace m = ui::metrics;
@@ -85,73 +87,60 @@ class DragHandle : public QWidget {
   }
 };
 
+// The controls of a layer whose content is on `surface`, in Tab order.
+QList<QWidget*> controlsOf(const QWidget* layer, const QWidget* surface) {
+  QList<QWidget*> chain;
+  for (QWidget* w = layer->nextInFocusChain(); w && w != layer; w = w->nextInFocusChain()) {
+    if (surface->isAncestorOf(w) && w->isVisibleTo(layer) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+      chain.append(w);
+  }
+  return chain;
+}
+
+// Whether `control` is one of a set of choices (a radio button, or a row the kit names as one), and
+// then whether it is the one chosen.
+std::optional<bool> choiceState(QWidget* control) {
+  QAccessibleInterface* described = QAccessible::queryAccessibleInterface(control);
+  if (!described || described->role() != QAccessible::RadioButton) return std::nullopt;
+  return bool(described->state().checked);
+}
+
+// The control a layer's keyboard starts on: its first; in a list of choices, the one chosen now.
+QWidget* firstControl(const QList<QWidget*>& chain) {
+  if (chain.isEmpty()) return nullptr;
+  if (!choiceState(chain.first())) return chain.first();
+  const auto chosen =
+      std::find_if(chain.cbegin(), chain.cend(), [](QWidget* w) { return choiceState(w).value_or(false); });
+  return chosen != chain.cend() ? *chosen : chain.first();
+}
+
+// Gives the keyboard back as `layer` closes: to `previous`, the control that had it before the
+// layer opened, when that is still there; else (its page was built anew, or no control had the
+// keyboard: the layer came up with its page) to the first control of what the layer leaves in view,
+// never nowhere. Where the layer's own action has put the keyboard (a page it opened), it stays.
+void giveBackFocus(Overlay* layer, QWidget* window, QWidget* previous) {
+  if (!window) return;
+  if (QWidget* now = window->focusWidget(); now && now != layer && !layer->isAncestorOf(now)) return;
+  if (previous && previous->isVisible() && previous->isEnabled()) {
+    previous->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  if (Overlay* below = Overlay::topmost(window)) {
+    QWidget* first = firstControl(controlsOf(below, below->surface()));
+    (first ? first : below)->setFocus(Qt::TabFocusReason);
+    return;
+  }
+  for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+    if (!Overlay::containing(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+      w->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
+}
+
 }  // namespace
 
-// ---- the click that opened a layer ---------------------------------------------------------------------
-
-// Watches the pointer's presses in every window. It remembers when the last press came, so that a
-// layer that opens knows which click sequence was under way; and it holds back a press on a layer
-// that continues that sequence (with its moves and its release), as the layer did not take it.
-// Only the pointer's own events count: a press that a program sends (assistive technology's press
-// action) is never held back. Times are the events' own, which a double click is measured in.
-class PressWatch : public QObject {
- public:
-  static PressWatch* instance() {
-    static QPointer<PressWatch> watch;
-    if (!watch && qApp) {
-      watch = new PressWatch(qApp);
-      qApp->installEventFilter(watch);
-    }
-    return watch;
-  }
-  std::optional<quint64> lastPress() const { return _lastPress; }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    const QEvent::Type type = event->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
-        type != QEvent::MouseButtonRelease && type != QEvent::MouseMove)
-      return false;
-    if (!event->spontaneous()) return false;
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    if (type == QEvent::MouseButtonRelease || type == QEvent::MouseMove) {
-      if (!_holding) return false;
-      if (type == QEvent::MouseButtonRelease && mouse->buttons() == Qt::NoButton) _holding = false;
-      return true;
-    }
-    // The press is met at its window, before the widget under it takes the keyboard; a press sent
-    // to a widget directly is met there.
-    QWidget* target = nullptr;
-    if (watched->isWidgetType()) {
-      target = static_cast<QWidget*>(watched);
-    } else if (auto* window = qobject_cast<QWindow*>(watched)) {
-      for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top->windowHandle() != window) continue;
-        target = top->childAt(mouse->position().toPoint());
-        if (!target) target = top;
-        break;
-      }
-    }
-    if (!target) return false;
-    const quint64 at = mouse->timestamp();
-    _lastPress = at;
-    Overlay* layer = Overlay::containing(target);
-    if (!layer || !layer->isOpen() || !layer->_pressBeforeOpening) return false;
-    const quint64 before = *layer->_pressBeforeOpening;
-    if (at < before || at - before > quint64(QApplication::doubleClickInterval())) return false;
-    // A third click of the same sequence is held back too.
-    layer->_pressBeforeOpening = at;
-    _holding = true;
-    return true;
-  }
-
- private:
-  using QObject::QObject;
-  std::optional<quint64> _lastPress;
-  bool _holding = false;  // a press was held back and its button is still down
-};
-
-void Overlay::watchPresses() { PressWatch::instance(); }
+void Overlay::watchPresses() { PressWatch::install(); }
 
 // ---- Overlay -----------------------------------------------------------------------------------------
 
@@ -201,7 +190,7 @@ QCoro::Task<> Overlay::exec() {
 void Overlay::open() {
   if (_open || !_window) return;
   _open = true;
-  if (PressWatch* watch = PressWatch::instance()) _pressBeforeOpening = watch->lastPress();
+  _pressBeforeOpening = PressWatch::lastPress();
   _previousFocus = QApplication::focusWidget();
   setGeometry(_window->rect());
   show();
@@ -215,8 +204,9 @@ void Overlay::open() {
   } else {
     setFocus(Qt::OtherFocusReason);
     // The keyboard starts on the layer's first control (in a question, the answer that changes
-    // nothing), which a reader announces by its name; the layer keeps it only while it has none.
-    focusNextPrevChild(true);
+    // nothing), which a reader announces by its name; in a list of choices, on the one chosen now.
+    // The layer keeps it only while it has none.
+    if (QWidget* first = firstControl(controlsOf(this, _surface))) first->setFocus(Qt::TabFocusReason);
   }
   treeChanged();
   _fade->stop();
@@ -240,7 +230,7 @@ bool Overlay::startClosing() {
     deleteLater();
     return true;
   }
-  if (_previousFocus && _previousFocus->isVisible()) _previousFocus->setFocus(Qt::OtherFocusReason);
+  giveBackFocus(this, _window, _previousFocus);
   // The page behind is back in the tree as soon as the layer starts closing.
   treeChanged();
   _fade->stop();
@@ -319,11 +309,7 @@ bool Overlay::eventFilter(QObject* watched, QEvent* event) {
 
 bool Overlay::focusNextPrevChild(bool next) {
   // Keep the keyboard focus inside the layer.
-  QList<QWidget*> chain;
-  for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
-    if (_surface->isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
-      chain.append(w);
-  }
+  const QList<QWidget*> chain = controlsOf(this, _surface);
   if (chain.isEmpty()) return true;
   const int at = chain.indexOf(QApplication::focusWidget());
   int target;

@@ -123,11 +123,11 @@ PopupMenu::PopupMenu(QWidget* anchor, const QList<QAction*>& actions, const QRec
     column->addWidget(entry);
     _entries.append(entry);
   }
+  // The keyboard starts on the entry checked now (the order in use), else on the first it can take.
+  QAbstractButton* start = nullptr;
   for (QAbstractButton* entry : _entries)
-    if (entry->isEnabled()) {
-      setInitialFocus(entry);
-      break;
-    }
+    if (entry->isEnabled() && (!start || (entry->isChecked() && !start->isChecked()))) start = entry;
+  if (start) setInitialFocus(start);
 }
 
 void PopupMenu::place() {

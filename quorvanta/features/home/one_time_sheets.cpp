@@ -26,6 +26,7 @@
 #include "ui/accessibility.h"
 #include "ui/kit.h"
 #include "ui/metrics.h"
+#include "ui/navigator.h"
 #include "ui/notice_sheet.h"
 
 namespace m = ui::metrics;
@@ -72,6 +73,13 @@ ui::Card* languageRow(const AppLocalizations& t, const QString& name, bool curre
   line->addLayout(texts, 1);
   row->contentLayout()->addLayout(line);
   return row;
+}
+
+// The page that stands above `screen` in its navigator, or null when the screen is on top.
+QWidget* pageAbove(QWidget* screen) {
+  const Navigator* navigator = Navigator::of(screen);
+  QWidget* top = navigator ? navigator->currentWidget() : nullptr;
+  return top && top != screen && !top->isAncestorOf(screen) ? top : nullptr;
 }
 
 }  // namespace
@@ -198,6 +206,11 @@ QCoro::Task<> reportOrphanedRecording(QWidget* screen) { return reportOrphanedRe
 OneTimeSheets::OneTimeSheets(QWidget* screen, std::shared_ptr<HomeSheets> sheets)
     : QObject(screen), _screen(screen), _sheets(sheets ? std::move(sheets) : std::make_shared<HomeSheets>()) {}
 
+BoundTask<> OneTimeSheets::_whenOnTop() {
+  // Resumed from the event loop: the page above has gone, and the keyboard is back on home.
+  while (pageAbove(_screen)) co_await signalled(Navigator::of(_screen), &QStackedWidget::currentChanged);
+}
+
 void OneTimeSheets::loaded(const std::optional<qv::AccountProfile>& account, bool firstRun) {
   const bool askLanguage = account && !account->preferredLanguage;
   if (_promptsRunning || (!askLanguage && !firstRun && !account)) return;
@@ -206,6 +219,7 @@ void OneTimeSheets::loaded(const std::optional<qv::AccountProfile>& account, boo
 }
 
 BoundTask<> OneTimeSheets::_prompts(bool askLanguage) {
+  co_await _whenOnTop();
   if (askLanguage) {
     // The default goes to the service at once; the answer to the question follows it, never
     // overtakes it.
@@ -214,11 +228,17 @@ BoundTask<> OneTimeSheets::_prompts(bool askLanguage) {
     updates->send(language);
     co_await _sheets->askLanguage(_screen, language, std::move(updates));
   }
+  co_await _whenOnTop();
   co_await _sheets->privacyNote(_screen);
   // The sheets never fail: the chain ends here, and a later load may start another.
   _promptsRunning = false;
 }
 
-void OneTimeSheets::listed(int meetings) { spawn(_sheets->widgetPromo(_screen, meetings)); }
+void OneTimeSheets::listed(int meetings) { spawn(_promo(meetings)); }
+
+BoundTask<> OneTimeSheets::_promo(int meetings) {
+  co_await _whenOnTop();
+  co_await _sheets->widgetPromo(_screen, meetings);
+}
 
 void OneTimeSheets::reportOrphan() { spawn(_sheets->reportOrphan(_screen)); }

@@ -70,7 +70,9 @@ class HomeSheets {
 
 // When the home screen shows its one-time sheets: the prompts after a load (the minutes language
 // for an account that has none, then the privacy note), the widget promotion once meetings are
-// listed, and the report of an orphaned recording at the start. What it starts ends with the screen.
+// listed, and the report of an orphaned recording at the start. The sheets rise over the home
+// screen only: while a page is open above it (a recording), each waits until home shows again.
+// What it starts ends with the screen.
 class OneTimeSheets : public QObject {
   Q_OBJECT
 
@@ -86,6 +88,9 @@ class OneTimeSheets : public QObject {
 
  private:
   BoundTask<> _prompts(bool askLanguage);
+  BoundTask<> _promo(int meetings);
+  // Completes once no page stands above the home screen (at once when none does).
+  BoundTask<> _whenOnTop();
 
   QWidget* _screen;
   std::shared_ptr<HomeSheets> _sheets;

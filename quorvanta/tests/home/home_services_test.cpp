@@ -1227,6 +1227,43 @@ TEST_F(HomeWork, EachOneTimeSheetShowsOnce) {
   ASSERT_TRUE(run(WidgetPromo::maybeShow(home, 5)).ok());  // completes at once: nothing to show
 }
 
+// The one-time sheets rise over the home screen only: those asked for while a page stands above
+// home (a recording, while a load lists a sent draft) wait until it closes, then show over home in
+// turn; once they are closed the keyboard is on home.
+TEST_F(HomeWork, OneTimeSheetsRiseOverHomeOnly) {
+  open();
+  forgetOneTimeSheets();
+  navigator->show();
+  navigator->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(navigator.get()));
+  const auto t = l10n(home);
+  auto* above = new Page;
+  spawn([](Navigator* n, Page* p) -> QCoro::Task<> { co_await n->push(p); }(navigator.get(), above));
+  ASSERT_EQ(navigator->currentWidget(), above);
+  auto* sheets = new OneTimeSheets(home, std::make_shared<HomeSheets>());
+  sheets->listed(2);                                // the widget promotion
+  sheets->loaded(std::nullopt, /*firstRun=*/true);  // the privacy note
+  ASSERT_TRUE(apitest::waitUntilClientIdle());
+  qvtest::runQueued();
+  EXPECT_TRUE(navigator->findChildren<ui::Overlay*>().isEmpty()) << "a sheet rose over the page above home";
+
+  above->finish();
+  for (int shown = 0; shown < 2; ++shown) {  // the promotion and the note, each closed by its button
+    QPointer<ui::BottomSheet> sheet = openLayer<ui::BottomSheet>(navigator.get());
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(navigator->currentWidget(), home);
+    ASSERT_TRUE(buttonIn(sheet, t->gotIt()));
+    buttonIn(sheet, t->gotIt())->click();
+    ASSERT_TRUE(qvtest::waitUntil([&] { return !sheet || !sheet->isOpen(); }));
+  }
+  ASSERT_TRUE(qvtest::waitUntil([&] { return navigator->findChildren<ui::Overlay*>().isEmpty(); }));
+  EXPECT_TRUE(prefs::widgetPromoShown.get());
+  EXPECT_TRUE(prefs::privacyNoteShown.get());
+  QWidget* keyboard = navigator->focusWidget();
+  EXPECT_TRUE(keyboard && home->isAncestorOf(keyboard) && keyboard->isVisible())
+      << (keyboard ? keyboard->metaObject()->className() : "nothing");
+}
+
 TEST_F(HomeRecording, RecordLinksOpenTheRecorderAndBringARunningOneForward) {
   open();
   Page* above = new Page;

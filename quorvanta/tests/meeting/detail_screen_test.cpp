@@ -984,6 +984,7 @@ TEST_F(DetailFixture, PickingTheOriginalLanguageStoresItAndTranslatesNothing) {
   ASSERT_GT(french, 0);
   EXPECT_TRUE(rows->child(french)->state().checked);
   EXPECT_FALSE(rows->child(0)->state().checked);
+  EXPECT_EQ(list->currentRow(), french) << "the keyboard starts on the language shown";
   emit list->itemClicked(list->item(0));
   ASSERT_TRUE(picking.wait().ok());
   EXPECT_FALSE(Peer::state(screen).viewLanguage);

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #ifndef _WIN32
 #include <sys/resource.h>
@@ -27,6 +28,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <system_error>
 
 #include "api/uploads_in_flight.h"
@@ -1112,6 +1114,72 @@ TEST_F(RecordingEndToEnd, RecordAgainRightAfterLeavingAPageThatWasStartingRecord
     EXPECT_GT(audioBytes, 44u + 16000u * 2) << "a second of its audio at least";
     EXPECT_TRUE(QDir(recordingsFolder()).entryList(QDir::Files).isEmpty())
         << QDir(recordingsFolder()).entryList(QDir::Files).join(",").toStdString();
+  }
+}
+
+// A double click on Finish with the processing options remembered: the first click sends the
+// recording and the page closes at once, and the second, 80 or 200 ms later in the pointer's own
+// time, lands where Record stands on the page below. It was aimed at Finish: no recording starts.
+// A click of the user's own after the double click records as ever.
+TEST_F(RecordingEndToEnd, ADoubleClickOnFinishStartsNoSecondRecording) {
+  Navigator navigator;
+  auto* home = new QWidget;
+  auto* record = new ui::Button(QStringLiteral("Record meeting"), ui::Button::Variant::Filled, home);
+  navigator.setRoot(home);
+  navigator.resize(460, 900);
+  navigator.show();
+  navigator.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&navigator));
+  const auto t = l10n(&navigator);
+  int records = 0;
+  std::optional<apitest::Running<RecordingOutcome>> recorded;
+  QObject::connect(record, &ui::Button::clicked, &navigator, [&] {
+    ++records;
+    recorded.emplace(openRecordingScreen(&navigator));
+  });
+  QWindow* pointer = navigator.windowHandle();
+  const ulong interval = ulong(QApplication::doubleClickInterval());
+  ASSERT_GT(interval, 200u) << "both clicks are a double click on this platform";
+  // A click as the platform delivers it: pressed at `at` in the pointer's own clock, released 1 ms later.
+  const auto clickAt = [&](QPoint at, ulong time) {
+    QTest::lastMouseTimestamp = time - 1;
+    QTest::mousePress(pointer, Qt::LeftButton, {}, at, 1);
+    QTest::mouseRelease(pointer, Qt::LeftButton, {}, at, 1);
+  };
+
+  for (const ulong gap : {80ul, 200ul}) {
+    SCOPED_TRACE(gap);
+    apitest::Running<RecordingOutcome> first(openRecordingScreen(&navigator));
+    RecordingScreen* page = RecordingScreen::active(&navigator);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(qvtest::waitUntil([&] { return RecordingScreenTestPeer::elapsedSec(page) >= 3; }, 15000));
+    ui::Button* finish = qvtest::buttonWithText(page, t->finish());
+    ASSERT_TRUE(finish);
+    // Record stands on the page below where Finish stands on the recording page.
+    record->setGeometry(QRect(home->mapFrom(&navigator, finish->mapTo(&navigator, QPoint(0, 0))), finish->size()));
+    const QPoint onFinish = finish->mapTo(&navigator, finish->rect().center());
+    const ulong at = QTest::lastMouseTimestamp + 10 * interval;  // a sequence of its own
+
+    clickAt(onFinish, at);
+    const auto& closed = first.wait(30000);
+    ASSERT_TRUE(closed.finished) << "the page goes once the recording is sent";
+    EXPECT_EQ(*closed.value, RecordingOutcome::Saved);
+    ASSERT_EQ(navigator.currentWidget(), home);
+    ASSERT_TRUE(record->geometry().contains(home->mapFrom(&navigator, onFinish)));
+    clickAt(onFinish, at + gap);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(records, 0) << "the second click of the double click pressed Record";
+    EXPECT_EQ(RecordingScreen::active(&navigator), nullptr);
+    EXPECT_EQ(navigator.depth(), 1);
+
+    clickAt(onFinish, at + gap + interval + 50);
+    ASSERT_EQ(records, 1) << "a click of its own records";
+    RecordingScreen* another = RecordingScreen::active(&navigator);
+    ASSERT_TRUE(another);
+    run(RecordingScreenTestPeer::discard(another));
+    ASSERT_TRUE(recorded->wait().finished);
+    records = 0;
+    recorded.reset();
   }
 }
 

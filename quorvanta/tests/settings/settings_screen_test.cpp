@@ -205,6 +205,24 @@ TEST_F(SettingsScreenTest, TheAccountsTextSizeWins) {
   EXPECT_EQ(prefs::fontSize.getOr({}), "large");
 }
 
+// The text-size sheet opens with the keyboard on the size chosen now, whichever it is.
+TEST_F(SettingsScreenTest, TheTextSizeSheetOpensOnTheSizeChosen) {
+  auto* page = openPage();
+  const auto t = l10n(page);
+  for (const auto& [key, label] : fontPrefLabels(*t)) {
+    SCOPED_TRACE(key.toStdString());
+    ASSERT_TRUE(apitest::run(FontPrefs::set(key)).ok());
+    spawn(SettingsScreenTestPeer::pickFontSize(page));
+    ui::Overlay* sheet = overlay();
+    ASSERT_TRUE(sheet);
+    QWidget* focus = window->focusWidget();
+    ASSERT_TRUE(focus && sheet->isAncestorOf(focus));
+    EXPECT_EQ(focus->accessibleName(), label);
+    answer({});
+    ASSERT_TRUE(qvtest::waitUntil([&] { return window->findChildren<ui::Overlay*>().isEmpty(); }));
+  }
+}
+
 TEST_F(SettingsScreenTest, RowsThatComeAndGo) {
   prefs::processingOptionsRemember.set(true);
   svc().forceResponse("GET", "/api/me", 200, R"({"id":"u","glossary":["Nalvi"]})");

@@ -1,6 +1,7 @@
 // Behaviour of the widget kit: colours from the seed, awaited dialogs and sheets, the message bar,
 // pull-to-refresh, rebuild-safe text fields, busy buttons and choice chips.
 
+#include "ui/accessibility.h"
 #include "ui/action_sheet.h"
 #include "ui/kit.h"
 
@@ -16,6 +17,9 @@
 #include "tests/support/window_probe.h"
 
 #include <gtest/gtest.h>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QAction>
 #include <QApplication>
 
 #include <QElapsedTimer>
@@ -23,6 +27,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -67,6 +72,12 @@ W* findByText(QWidget* root, const QString& text) {
   for (W* w : root->findChildren<W*>())
     if (w->text() == text) return w;
   return nullptr;
+}
+
+// What has the keyboard, for a failure's message.
+const char* keyboardAt() {
+  QWidget* at = QApplication::focusWidget();
+  return at ? at->metaObject()->className() : "nothing";
 }
 
 // The dialog that is open in the window (one that is closing may still exist for a moment).
@@ -294,10 +305,6 @@ TEST_F(KitTest, TheFocusRingMarksALayersControlNeverTheWholeWindow) {
 // A click on a layer between its controls (a sheet's margin, a question's text) leaves the keyboard
 // where it was: Enter still sends the field it is in. The layer itself is no place for the keyboard.
 TEST_F(KitTest, AClickBetweenALayersControlsLeavesTheKeyboardOnItsField) {
-  const auto keyboardAt = [] {
-    QWidget* at = QApplication::focusWidget();
-    return at ? at->metaObject()->className() : "nothing";
-  };
   auto* page = new ui::Button("Rename", ui::Button::Variant::Outlined, window.get());
   page->show();
   auto* sheet = new ui::BottomSheet(page);
@@ -316,8 +323,7 @@ TEST_F(KitTest, AClickBetweenALayersControlsLeavesTheKeyboardOnItsField) {
       [&] { return content->mapTo(window.get(), QPoint(0, content->height())).y() <= window->height(); }));
   field->setText("Walker");
   QTest::mouseClick(content, Qt::LeftButton, {}, QPoint(4, 4));
-  EXPECT_EQ(QApplication::focusWidget(), field->lineEdit())
-      << "the keyboard went to " << keyboardAt();
+  EXPECT_EQ(QApplication::focusWidget(), field->lineEdit()) << "the keyboard went to " << keyboardAt();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   EXPECT_EQ(submitted.count(), 1);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -329,8 +335,7 @@ TEST_F(KitTest, AClickBetweenALayersControlsLeavesTheKeyboardOnItsField) {
   auto* cancel = findByText<ui::Button>(dialog, "Cancel");
   ASSERT_TRUE(qvtest::waitUntil([&] { return QApplication::focusWidget() == cancel; }));
   QTest::mouseClick(cancel->parentWidget(), Qt::LeftButton, {}, QPoint(2, 2));
-  EXPECT_EQ(QApplication::focusWidget(), cancel)
-      << "the keyboard went to " << keyboardAt();
+  EXPECT_EQ(QApplication::focusWidget(), cancel) << "the keyboard went to " << keyboardAt();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   ASSERT_TRUE(qvtest::waitUntil([&] { return answer->has_value(); }));
 }
@@ -384,6 +389,164 @@ TEST_F(KitTest, ASheetDoesNotTakeTheDoubleClickThatOpenedIt) {
   QTest::mouseClick(handle, Qt::LeftButton, {}, onRow);
   ASSERT_TRUE(qvtest::waitUntil([&] { return picked->has_value(); }));
   EXPECT_EQ(**picked, std::optional(1));
+}
+
+// A page does not pass on the double click that closed it. The first click of a double click
+// closes the page (its Finish) and the second lands where Record stands on the page below: that
+// press was aimed at Finish and does nothing, by the pointer's own clock. The keyboard and
+// assistive technology's press are never held back; the user's next click works.
+TEST_F(KitTest, APageDoesNotPassOnTheDoubleClickThatClosedIt) {
+  Navigator navigator;
+  auto* home = new QWidget;
+  auto* record = new ui::Button("Record meeting", ui::Button::Variant::Filled, home);
+  record->setGeometry(24, 700, 240, 48);
+  navigator.setRoot(home);
+  navigator.resize(460, 800);
+  navigator.show();
+  navigator.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&navigator));
+  QSignalSpy recorded(record, &ui::Button::clicked);
+  auto* page = new Page;
+  auto* finish = new ui::Button("Finish", ui::Button::Variant::Filled, page);
+  finish->setGeometry(record->geometry());
+  QObject::connect(finish, &ui::Button::clicked, page, [page] { page->finish(); });
+  auto closed = start(navigator.push(page));
+  ASSERT_EQ(navigator.currentWidget(), page);
+
+  QWindow* pointer = navigator.windowHandle();
+  const QPoint spot = record->geometry().center();
+  const ulong interval = ulong(QApplication::doubleClickInterval());
+  const ulong at = QTest::lastMouseTimestamp + 10 * interval;  // a sequence of its own
+  const auto clickAt = [&](ulong time) {  // pressed at `time` in the pointer's clock, released 1 ms later
+    QTest::lastMouseTimestamp = time - 1;
+    QTest::mousePress(pointer, Qt::LeftButton, {}, spot, 1);
+    QTest::mouseRelease(pointer, Qt::LeftButton, {}, spot, 1);
+  };
+  clickAt(at);
+  ASSERT_EQ(navigator.currentWidget(), home) << "the first click closed the page";
+  ASSERT_TRUE(qvtest::waitUntil([&] { return closed->has_value(); }));
+  clickAt(at + 80);
+  EXPECT_EQ(recorded.count(), 0) << "the second click of the double click pressed Record";
+
+  // Within the same interval, the keyboard and a reader's press act at once.
+  record->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(record, Qt::Key_Space);
+  EXPECT_EQ(recorded.count(), 1) << "the keyboard was held back";
+  QAccessibleInterface* described = QAccessible::queryAccessibleInterface(record);
+  ASSERT_TRUE(described && described->actionInterface());
+  described->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_TRUE(qvtest::waitUntil([&] { return recorded.count() == 2; })) << "a reader's press was held back";
+
+  clickAt(at + 80 + interval + 50);
+  EXPECT_EQ(recorded.count(), 3) << "a click of the user's own after the double click";
+}
+
+// A choice sheet opens with the keyboard on the choice made now, in view however long the list,
+// whether its choices are the kit's rows or radio buttons; none made, on the first. A sheet whose
+// first control is no choice (a form with choices further down) opens on that control.
+TEST_F(KitTest, AChoiceSheetOpensOnTheChoiceMade) {
+  enum class Rows { Kit, Radio, Form };
+  const struct {
+    Rows rows;
+    int count;
+    int chosen;   // -1: none
+    int focused;  // -1: the form's first control
+  } cases[] = {{Rows::Kit, 3, 1, 1},
+               {Rows::Kit, 40, 35, 35},
+               {Rows::Kit, 3, -1, 0},
+               {Rows::Radio, 3, 2, 2},
+               {Rows::Form, 3, 2, -1}};
+  window->resize(460, 480);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.rows) << " " << c.count << " " << c.chosen);
+    auto* sheet = new ui::ResultSheet<int>(window.get());
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    ui::Button* form = nullptr;
+    if (c.rows == Rows::Form) {
+      form = new ui::Button("Minutes language", ui::Button::Variant::Text);
+      column->addWidget(form);
+    }
+    QList<QWidget*> choices;
+    for (int i = 0; i < c.count; ++i) {
+      const QString name = QStringLiteral("Choice %1").arg(i);
+      if (c.rows == Rows::Kit) {
+        auto* row = new ui::Card(ui::Card::Variant::Filled);
+        row->setClickable(true);
+        row->setAccessibleName(name);
+        ui::setAccessibleRole(row, QAccessible::RadioButton);
+        ui::setAccessibleChecked(row, i == c.chosen);
+        row->contentLayout()->addWidget(ui::label(name, ui::TextStyle::BodyLarge));
+        choices << row;
+      } else {
+        auto* radio = new QRadioButton(name);
+        radio->setChecked(i == c.chosen);
+        choices << radio;
+      }
+      column->addWidget(choices.last());
+    }
+    sheet->setContent(content);
+    auto picked = start(sheet->exec());
+    ASSERT_TRUE(qvtest::waitForAnimations());
+    QWidget* expected = c.focused < 0 ? static_cast<QWidget*>(form) : choices[c.focused];
+    EXPECT_EQ(window->focusWidget(), expected) << "the keyboard is on " << keyboardAt();
+    EXPECT_EQ(expected->visibleRegion().boundingRect().size(), expected->size()) << "it is in view";
+    sheet->dismiss();
+    ASSERT_TRUE(qvtest::waitUntil([&] { return picked->has_value(); }));
+    ASSERT_TRUE(qvtest::waitUntil([&] { return window->findChildren<ui::Overlay*>().isEmpty(); }));
+  }
+}
+
+// A menu of choices opens with the keyboard on the one checked now; a menu of plain actions on its
+// first.
+TEST_F(KitTest, AMenuOpensOnItsCheckedEntry) {
+  auto* anchor = new ui::Button("Sort", ui::Button::Variant::Text, window.get());
+  anchor->show();
+  for (const int checked : {1, 2, -1}) {
+    SCOPED_TRACE(checked);
+    QList<QAction*> actions;
+    for (const char* name : {"Newest first", "Oldest first", "By title"}) {
+      actions << new QAction(QString::fromLatin1(name), anchor);
+      actions.last()->setCheckable(checked >= 0);
+      actions.last()->setChecked(actions.size() - 1 == checked);
+    }
+    QPointer<ui::PopupMenu> menu = ui::popupMenu(anchor, actions);
+    EXPECT_EQ(window->focusWidget(), menu->entries()[std::max(checked, 0)]) << "the keyboard is on " << keyboardAt();
+    menu->dismiss();
+    ASSERT_TRUE(qvtest::waitUntil([&] { return !menu; }));
+    qDeleteAll(actions);
+  }
+}
+
+// As a layer closes, the keyboard goes back to the control that opened it; when that has gone, or
+// when no control had the keyboard (a sheet that came up with its page), to the page's first
+// control, never nowhere.
+TEST_F(KitTest, TheKeyboardComesBackToThePageWhenALayerCloses) {
+  auto* first = new ui::Button("Search", ui::Button::Variant::Text, window.get());
+  first->setGeometry(24, 24, 200, 48);
+  first->show();
+  enum class Before { Opener, Nothing, OpenerGone };
+  for (const Before before : {Before::Opener, Before::Nothing, Before::OpenerGone}) {
+    SCOPED_TRACE(int(before));
+    auto* opener = new ui::Button("Rename", ui::Button::Variant::Outlined, window.get());
+    opener->setGeometry(24, 96, 200, 48);
+    opener->show();
+    if (before == Before::Nothing) {
+      if (QWidget* had = window->focusWidget()) had->clearFocus();
+    } else {
+      opener->setFocus(Qt::TabFocusReason);
+    }
+    auto answer = start(ui::confirm(window.get(), "Delete?", "It cannot be undone.", "Delete", "Cancel"));
+    ui::Dialog* dialog = openDialog(window.get());
+    ASSERT_NE(dialog, nullptr);
+    if (before == Before::OpenerGone) delete std::exchange(opener, nullptr);
+    QTest::keyClick(window->focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(qvtest::waitUntil([&] { return answer->has_value(); }));
+    ASSERT_TRUE(qvtest::waitUntil([&] { return window->findChildren<ui::Overlay*>().isEmpty(); }));
+    EXPECT_EQ(window->focusWidget(), before == Before::Opener ? static_cast<QWidget*>(opener) : first)
+        << "the keyboard is on " << keyboardAt();
+    delete opener;
+  }
 }
 
 // The question before deleting the account as the keyboard meets it, the ring on its first answer.
