@@ -198,6 +198,24 @@ bool pressRowOnLayer(QWidget* window, const QString& name) {
   return true;
 }
 
+// A French translation on display, as a language picked shows one.
+void showTranslation(DetailScreen* screen) {
+  Peer::state(screen).translation = qv::MeetingTranslation::fromJson(
+      QJsonObject{{"segment_texts", QJsonArray{"Traduit"}}, {"summary_json", QJsonObject{{"summary", "Traduit"}}}});
+  Peer::state(screen).viewLanguage = QStringLiteral("French");
+  Peer::refresh(screen);
+}
+
+// Presses the action of the screen's app bar named `name`; false when there is none.
+bool pressBarAction(DetailScreen* screen, const QString& name) {
+  for (auto* b : Peer::appBar(screen)->findChildren<ui::IconButton*>())
+    if (b->accessibleName() == name && !b->isHidden()) {
+      b->click();
+      return true;
+    }
+  return false;
+}
+
 // The texts of the labels on the sheet open over `window`; empty when none is open.
 QStringList textsOnLayer(QWidget* window) {
   QStringList texts;
@@ -811,11 +829,7 @@ TEST_F(DetailFixture, ADueReadsOneWayInTheMinutesTheEditorAndTheTaskList) {
   reload();
   EXPECT_TRUE(minutesSay(label(24))) << Peer::minutesTexts(screen).join(" | ").toStdString();
 
-  ui::IconButton* edit = nullptr;
-  for (auto* b : Peer::appBar(screen)->findChildren<ui::IconButton*>())
-    if (b->accessibleName() == t->editMinutes()) edit = b;
-  ASSERT_TRUE(edit);
-  edit->click();
+  ASSERT_TRUE(pressBarAction(screen, t->editMinutes()));
   EditMinutesScreen* editor = nullptr;
   ASSERT_TRUE(qvtest::waitUntil([&] { return (editor = qobject_cast<EditMinutesScreen*>(navigator.currentWidget())); }));
   QList<ui::Chip*> owners;
@@ -1004,15 +1018,8 @@ TEST_F(DetailFixture, LeavingTheEditorWhileItSavesWaitsAndTheMeetingShowsWhatWas
   DetailScreen* screen = open(id);
   ASSERT_TRUE(readyOn(screen));
   const auto t = english();
-  Peer::state(screen).translation = qv::MeetingTranslation::fromJson(
-      QJsonObject{{"segment_texts", QJsonArray{"Traduit"}}, {"summary_json", QJsonObject{{"summary", "Traduit"}}}});
-  Peer::state(screen).viewLanguage = QStringLiteral("French");
-  Peer::refresh(screen);
-  ui::IconButton* edit = nullptr;
-  for (auto* b : Peer::appBar(screen)->findChildren<ui::IconButton*>())
-    if (b->accessibleName() == t->editMinutes()) edit = b;
-  ASSERT_TRUE(edit);
-  edit->click();
+  showTranslation(screen);
+  ASSERT_TRUE(pressBarAction(screen, t->editMinutes()));
   EditMinutesScreen* editor = nullptr;
   ASSERT_TRUE(qvtest::waitUntil([&] { return (editor = qobject_cast<EditMinutesScreen*>(navigator.currentWidget())); }));
   QPlainTextEdit* summary = editor->findChildren<QPlainTextEdit*>().first();
@@ -1049,15 +1056,8 @@ TEST_F(DetailFixture, AReplacedTermShowsInTheReloadedMeetingWithTheCount) {
   DetailScreen* screen = open(id);
   ASSERT_TRUE(readyOn(screen));
   const auto t = english();
-  Peer::state(screen).translation = qv::MeetingTranslation::fromJson(
-      QJsonObject{{"segment_texts", QJsonArray{"Traduit"}}, {"summary_json", QJsonObject{{"summary", "Traduit"}}}});
-  Peer::state(screen).viewLanguage = QStringLiteral("French");
-  Peer::refresh(screen);
-  ui::IconButton* fix = nullptr;
-  for (auto* b : Peer::appBar(screen)->findChildren<ui::IconButton*>())
-    if (b->accessibleName() == t->fixMisheardTerm()) fix = b;
-  ASSERT_TRUE(fix);
-  fix->click();
+  showTranslation(screen);
+  ASSERT_TRUE(pressBarAction(screen, t->fixMisheardTerm()));
   FixTermSheet* sheet = qvtest::layerContent<FixTermSheet>(&navigator);
   ASSERT_TRUE(sheet);
   sheet->correctField()->setText(QStringLiteral("Betta"));
