@@ -206,14 +206,17 @@ void showTranslation(DetailScreen* screen) {
   Peer::refresh(screen);
 }
 
-// Presses the action of the screen's app bar named `name`; false when there is none.
+// Presses the action of the screen's app bar named `name` once it is shown (a refresh makes the
+// actions anew); false when none comes.
 bool pressBarAction(DetailScreen* screen, const QString& name) {
-  for (auto* b : Peer::appBar(screen)->findChildren<ui::IconButton*>())
-    if (b->accessibleName() == name && !b->isHidden()) {
-      b->click();
-      return true;
-    }
-  return false;
+  ui::IconButton* found = nullptr;
+  const bool shown = qvtest::waitUntil([&] {
+    for (auto* b : Peer::appBar(screen)->findChildren<ui::IconButton*>())
+      if (b->accessibleName() == name && b->isVisible()) found = b;
+    return found != nullptr;
+  });
+  if (shown) found->click();
+  return shown;
 }
 
 // The texts of the labels on the sheet open over `window`; empty when none is open.
