@@ -36,6 +36,7 @@
 #include "engine/method_channel.h"
 #include "engine/task_runner.h"
 #include "features/app_context.h"
+#include "features/meeting/detail/detail_actions.h"
 #include "features/meeting/detail/detail_model.h"
 #include "features/meeting/detail/detail_processing_view.h"
 #include "features/meeting/detail/detail_screen.h"
@@ -43,21 +44,26 @@
 #include "features/meeting/detail/minutes_tab.h"
 #include "features/meeting/detail/transcript_view.h"
 #include "features/meeting/edit/edit_minutes_screen.h"
+#include "features/meeting/edit/fix_term_sheet.h"
 #include "features/meeting/meeting_fields.h"
 #include "features/meeting/player/audio_player_bar.h"
+#include "features/meeting/quote_card.h"
 #include "features/meeting/share/export_actions.h"
 #include "features/people/participants_sheet.h"
 #include "features/people/person_picker_sheet.h"
 #include "features/recording/processing_options_sheet.h"
 #include "features/recording/recording_screen.h"
+#include "l10n/bidi_text.h"
 #include "l10n/due_dates.h"
 #include "l10n/l10n.h"
+#include "l10n/toolkit_texts.h"
 #include "platform/channels.h"
 #include "store/folders.h"
 #include "store/pref_keys.h"
 #include "tests/meeting/audio_player_bar_test_peer.h"
 #include "tests/meeting/detail_screen_test_peer.h"
 #include "tests/meeting/edit_minutes_screen_test_peer.h"
+#include "tests/meeting/fix_term_sheet_test_peer.h"
 #include "tests/recording/recording_screen_test_peer.h"
 #include "tests/support/accessibility_events.h"
 #include "tests/support/api_fixture.h"
@@ -119,13 +125,13 @@ class DetailFixture : public ApiFixture {
     setInterfaceLocale(AppLocale(QStringLiteral("en")));
     ApiFixture::TearDown();
   }
-  QString upload(int seconds = 120) {
+  QString upload(int seconds = 120, UploadFields fields = {}) {
     const QString wav = files.filePath(QStringLiteral("%1.wav").arg(1717171717171 + uploads++));
     QFile file(wav);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(apitest::wavBytes(44 + seconds * 32000, 'a'));
     file.close();
-    const auto outcome = run(api().upload().uploadMeeting(wav, {}, std::nullopt, std::nullopt));
+    const auto outcome = run(api().upload().uploadMeeting(wav, {}, std::nullopt, std::nullopt, std::move(fields)));
     EXPECT_TRUE(outcome.ok()) << apitest::describe(outcome.error);
     return outcome.ok() ? *outcome.value : QString();
   }
@@ -175,6 +181,53 @@ bool pressOnLayer(QWidget* window, const QString& name) {
   });
   if (there) found->click();
   return there;
+}
+
+// Presses, with the keyboard, the row named `name` of the sheet open over `window`, once it is there.
+bool pressRowOnLayer(QWidget* window, const QString& name) {
+  ui::Card* found = nullptr;
+  const bool there = qvtest::waitUntil([&] {
+    for (auto* layer : window->findChildren<ui::Overlay*>())
+      if (layer->isOpen())
+        for (auto* card : layer->findChildren<ui::Card*>())
+          if (card->isVisibleTo(layer) && card->accessibleName() == name) found = card;
+    return found != nullptr;
+  });
+  if (!there) return false;
+  found->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(found, Qt::Key_Space);
+  return true;
+}
+
+// A French translation on display, as a language picked shows one.
+void showTranslation(DetailScreen* screen) {
+  Peer::state(screen).translation = qv::MeetingTranslation::fromJson(
+      QJsonObject{{"segment_texts", QJsonArray{"Traduit"}}, {"summary_json", QJsonObject{{"summary", "Traduit"}}}});
+  Peer::state(screen).viewLanguage = QStringLiteral("French");
+  Peer::refresh(screen);
+}
+
+// Presses the action of the screen's app bar named `name` once it is shown (a refresh makes the
+// actions anew); false when none comes.
+bool pressBarAction(DetailScreen* screen, const QString& name) {
+  ui::IconButton* found = nullptr;
+  const bool shown = qvtest::waitUntil([&] {
+    for (auto* b : Peer::appBar(screen)->findChildren<ui::IconButton*>())
+      if (b->accessibleName() == name && b->isVisible()) found = b;
+    return found != nullptr;
+  });
+  if (shown) found->click();
+  return shown;
+}
+
+// The texts of the labels on the sheet open over `window`; empty when none is open.
+QStringList textsOnLayer(QWidget* window) {
+  QStringList texts;
+  for (auto* layer : window->findChildren<ui::Overlay*>())
+    if (layer->isOpen())
+      for (auto* label : layer->findChildren<QLabel*>())
+        if (label->isVisibleTo(layer) && !label->text().isEmpty()) texts << label->text();
+  return texts;
 }
 
 }  // namespace
@@ -837,11 +890,7 @@ TEST_F(DetailFixture, ADueReadsOneWayInTheMinutesTheEditorAndTheTaskList) {
   reload();
   EXPECT_TRUE(minutesSay(label(24))) << Peer::minutesTexts(screen).join(" | ").toStdString();
 
-  ui::IconButton* edit = nullptr;
-  for (auto* b : Peer::appBar(screen)->findChildren<ui::IconButton*>())
-    if (b->accessibleName() == t->editMinutes()) edit = b;
-  ASSERT_TRUE(edit);
-  edit->click();
+  ASSERT_TRUE(pressBarAction(screen, t->editMinutes()));
   EditMinutesScreen* editor = nullptr;
   ASSERT_TRUE(qvtest::waitUntil([&] { return (editor = qobject_cast<EditMinutesScreen*>(navigator.currentWidget())); }));
   QList<ui::Chip*> owners;
@@ -992,6 +1041,250 @@ TEST_F(DetailFixture, PickingTheOriginalLanguageStoresItAndTranslatesNothing) {
   EXPECT_EQ(prefs::preferredLanguage.get(), "original");
   EXPECT_TRUE(logged("POST", meetingPath(id) + "/translate").empty());
   EXPECT_TRUE(qvtest::waitUntil([&] { return logged("PATCH", "/api/me").size() == 1; }));
+}
+
+// A language picked while the meeting's other parts are still loading: one request, for the
+// language picked. The automatic translation that ends the load finds it chosen and asks nothing.
+TEST_F(DetailFixture, OneLanguageChoiceSendsOneTranslationRequest) {
+  const QString id = upload();
+  const std::string translate = meetingPath(id) + "/translate";
+  svc().clearRequests();
+  // The meeting list, which the load awaits before it tries the automatic translation, answers
+  // while the translation of the language picked is still on its way.
+  svc().delay("GET", "/api/meetings", std::chrono::milliseconds(qvtest::scaled(600)), 1);
+  svc().delay("POST", translate, std::chrono::milliseconds(qvtest::scaled(1500)), 1);
+  DetailScreen* screen = open(id);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return Peer::views(screen)->currentIndex() == 2; }, 8000));
+  ASSERT_FALSE(Peer::state(screen).meetings) << "the load is still on its way";
+  apitest::Running<void> picking(Peer::pickLanguage(screen));
+  auto* list = qvtest::layerContent<QListWidget>(&navigator);
+  ASSERT_TRUE(list);
+  emit list->itemClicked(list->findItems(QStringLiteral("French"), Qt::MatchExactly).value(0));
+  ASSERT_TRUE(picking.wait().ok());
+  ASSERT_TRUE(Peer::state(screen).meetings) << "the load has ended";
+  ASSERT_TRUE(apitest::waitUntilClientIdle(qvtest::scaled(5000)));
+  qvtest::runQueued();
+  ASSERT_TRUE(apitest::waitUntilClientIdle(qvtest::scaled(5000)));
+  const auto sent = logged("POST", translate);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(bodyOf(sent[0]).value("language"), "French");
+  EXPECT_EQ(Peer::state(screen).viewLanguage, "French");
+}
+
+// Save, then Back while the save is on its way: nothing offers to discard what was sent. The
+// editor says the changes are being saved and closes with the service's answer; the meeting shows
+// the minutes the service then holds, in their own language (the translation shown before was of
+// the old minutes).
+TEST_F(DetailFixture, LeavingTheEditorWhileItSavesWaitsAndTheMeetingShowsWhatWasSaved) {
+  const QString id = upload();
+  DetailScreen* screen = open(id);
+  ASSERT_TRUE(readyOn(screen));
+  const auto t = english();
+  showTranslation(screen);
+  ASSERT_TRUE(pressBarAction(screen, t->editMinutes()));
+  EditMinutesScreen* editor = nullptr;
+  ASSERT_TRUE(qvtest::waitUntil([&] { return (editor = qobject_cast<EditMinutesScreen*>(navigator.currentWidget())); }));
+  QPlainTextEdit* summary = editor->findChildren<QPlainTextEdit*>().first();
+  EXPECT_NE(summary->toPlainText(), "Traduit") << "the editor starts from the meeting's own minutes";
+  summary->setPlainText(QStringLiteral("Saved while leaving."));
+  const std::string minutesPath = meetingPath(id) + "/minutes";
+  svc().clearRequests();
+  svc().delay("PATCH", minutesPath, std::chrono::milliseconds(qvtest::scaled(1000)), 1);
+  EditMinutesScreenTestPeer::saveButton(editor)->click();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !logged("PATCH", minutesPath).empty(); }));
+  ui::IconButton* back = nullptr;
+  for (auto* b : editor->findChildren<ui::IconButton*>())
+    if (b->toolTip() == backButtonTooltip(*t)) back = b;
+  ASSERT_TRUE(back);
+  back->click();
+  qvtest::runQueued();
+  for (auto* dialog : navigator.findChildren<ui::Dialog*>())
+    EXPECT_FALSE(dialog->isOpen()) << "nothing asks to discard edits that were sent";
+  EXPECT_EQ(qvtest::messageShown(&navigator), t->savingChangesBeforeLeaving());
+  EXPECT_EQ(navigator.currentWidget(), editor) << "the editor waits for the answer";
+
+  ASSERT_TRUE(qvtest::waitUntil([&] { return navigator.currentWidget() == screen; }, qvtest::scaled(5000)));
+  EXPECT_EQ(logged("PATCH", minutesPath).size(), 1u);
+  EXPECT_TRUE(qvtest::waitUntil([&] { return Peer::minutesTexts(screen).join('\n').contains("Saved while leaving."); }))
+      << Peer::minutesTexts(screen).join(" | ").toStdString();
+  EXPECT_FALSE(Peer::state(screen).translation);
+  EXPECT_FALSE(Peer::state(screen).viewLanguage);
+}
+
+// A term replaced through the sheet: the meeting is loaded again and shows the new spelling in its
+// own language (a translation shown before spelled the old one), and says in how many places.
+TEST_F(DetailFixture, AReplacedTermShowsInTheReloadedMeetingWithTheCount) {
+  const QString id = upload();
+  DetailScreen* screen = open(id);
+  ASSERT_TRUE(readyOn(screen));
+  const auto t = english();
+  showTranslation(screen);
+  ASSERT_TRUE(pressBarAction(screen, t->fixMisheardTerm()));
+  FixTermSheet* sheet = qvtest::layerContent<FixTermSheet>(&navigator);
+  ASSERT_TRUE(sheet);
+  sheet->correctField()->setText(QStringLiteral("Betta"));
+  FixTermSheetTestPeer::misheardField(sheet)->setText(QStringLiteral("beta"));
+  FixTermSheetTestPeer::button(sheet)->click();
+  const auto said = [&] {
+    QStringList all;
+    for (const qv::Segment& s : Peer::state(screen).meeting->segments) all << s.text;
+    return all.join(' ');
+  };
+  ASSERT_TRUE(qvtest::waitUntil([&] { return said().contains("Betta"); }, qvtest::scaled(5000))) << said().toStdString();
+  const auto replaced = logged("POST", meetingPath(id) + "/replace-term");
+  ASSERT_EQ(replaced.size(), 1u);
+  // The places the service replaced: in the transcript and in the minutes.
+  const int count = int(said().count("Betta")) +
+                    int(QJsonDocument(Peer::state(screen).meeting->minutes->raw).toJson().count("Betta"));
+  ASSERT_GT(count, 1);
+  EXPECT_TRUE(qvtest::waitUntil([&] { return qvtest::messageShown(&navigator) == t->replacedInPlaces(count); }))
+      << qvtest::messageShown(&navigator).toStdString();
+  EXPECT_FALSE(Peer::state(screen).translation);
+  EXPECT_FALSE(Peer::state(screen).viewLanguage);
+  EXPECT_EQ(screen->segmentsOnDisplay(), Peer::state(screen).meeting->segments);
+}
+
+// "Someone else said this": the sheet offers the meeting's other speakers by their names, and the
+// one picked is sent for that line alone; the meeting is loaded again and says it is fixed.
+TEST_F(DetailFixture, SomeoneElseSaidThisMovesTheLineToTheSpeakerPicked) {
+  const QString id = upload();
+  run(api().meetings().patchMeeting(id, QJsonObject{{"Speaker 2", "Bea"}}));
+  DetailScreen* screen = open(id);
+  ASSERT_TRUE(readyOn(screen));
+  const auto t = english();
+  ASSERT_EQ(Peer::state(screen).meeting->segments[0].speaker, "Speaker 1");
+  svc().clearRequests();
+  apitest::Running<void> fixing(Peer::fixSegment(screen, 0));
+  ASSERT_TRUE(pressRowOnLayer(&navigator, t->someoneElseSaidThis()));
+  // Only the other speaker is offered, by the name given.
+  ASSERT_TRUE(qvtest::waitUntil([&] { return textsOnLayer(&navigator).contains("Bea"); }));
+  EXPECT_FALSE(textsOnLayer(&navigator).contains("Speaker 1"));
+  ASSERT_TRUE(pressRowOnLayer(&navigator, "Bea"));
+  ASSERT_TRUE(fixing.wait().ok());
+  const auto patches = logged("PATCH", meetingPath(id) + "/segments/0");
+  ASSERT_EQ(patches.size(), 1u);
+  EXPECT_EQ(bodyOf(patches[0]), (QJsonObject{{"speaker", "Speaker 2"}}));
+  EXPECT_EQ(Peer::state(screen).meeting->segments[0].speaker, "Speaker 2") << "loaded again";
+  EXPECT_EQ(qvtest::messageShown(&navigator), t->fixed());
+}
+
+// Confirming a name matched by voice sends that name for its label: on success the screen says so
+// and loads the meeting again; a failure says it could not confirm and sends nothing more.
+TEST_F(DetailFixture, ConfirmingASpeakerSendsItsNameAndTellsHowItWent) {
+  const QString id = upload();
+  run(api().meetings().patchMeeting(id, QJsonObject{{"Speaker 1", "Ada"}}));
+  DetailScreen* screen = open(id);
+  ASSERT_TRUE(readyOn(screen));
+  const auto t = english();
+  struct Case {
+    const char* name;
+    int status;
+    QString told;
+  };
+  const Case cases[] = {{"confirmed", 200, t->speakerConfirmed(isolate("Ada"))}, {"refused", 500, t->couldNotConfirm()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    svc().clearRequests();
+    if (c.status != 200) svc().forceResponse("PATCH", meetingPath(id), c.status, "{}", 1);
+    ASSERT_TRUE(run(Peer::confirmSpeaker(screen, "Speaker 1")).ok());
+    const auto patches = logged("PATCH", meetingPath(id));
+    ASSERT_EQ(patches.size(), 1u);
+    EXPECT_EQ(bodyOf(patches[0]), (QJsonObject{{"speaker_names", QJsonObject{{"Speaker 1", "Ada"}}}}));
+    EXPECT_EQ(qvtest::messageShown(&navigator), c.told);
+    ASSERT_TRUE(apitest::waitUntilClientIdle(qvtest::scaled(5000)));
+    EXPECT_EQ(logged("GET", meetingPath(id)).size(), c.status == 200 ? 1u : 0u) << "loaded again after a confirmation";
+  }
+}
+
+// The thread sheet lists the meetings of the thread in order, the one shown as such and not
+// pressable; another one pressed opens its meeting.
+TEST_F(DetailFixture, TheThreadSheetListsTheThreadAndOpensAnotherMeeting) {
+  UploadFields first;
+  first.title = QStringLiteral("Kick-off");
+  const QString root = upload(120, first);
+  UploadFields next;
+  next.title = QStringLiteral("Follow-up");
+  next.parentId = root;
+  const QString followUp = upload(120, next);
+  DetailScreen* screen = open(followUp);
+  ASSERT_TRUE(readyOn(screen));
+  const auto t = english();
+  QAbstractButton* link = nullptr;
+  ASSERT_TRUE(qvtest::waitUntil([&] {
+    for (auto* b : Peer::minutesTab(screen)->findChildren<ui::Button*>())
+      if (b->text() == t->partOfThread(2, 2) && b->isVisible()) link = b;
+    return link != nullptr;
+  }));
+  link->click();
+  // The thread's rows, in the order shown.
+  QList<ui::Card*> rows;
+  ASSERT_TRUE(qvtest::waitUntil([&] {
+    rows.clear();
+    for (auto* layer : navigator.findChildren<ui::Overlay*>())
+      if (layer->isOpen())
+        for (auto* card : layer->findChildren<ui::Card*>())
+          if (card->accessibleName().startsWith("Kick-off") || card->accessibleName().startsWith("Follow-up"))
+            rows << card;
+    return rows.size() == 2;
+  }));
+  std::sort(rows.begin(), rows.end(), [&](ui::Card* a, ui::Card* b) {
+    return a->mapTo(&navigator, QPoint()).y() < b->mapTo(&navigator, QPoint()).y();
+  });
+  EXPECT_TRUE(rows[0]->accessibleName().startsWith("Kick-off")) << rows[0]->accessibleName().toStdString();
+  EXPECT_TRUE(rows[1]->accessibleName().startsWith("Follow-up")) << rows[1]->accessibleName().toStdString();
+  EXPECT_EQ(rows[1]->focusPolicy(), Qt::NoFocus) << "the meeting shown is not offered";
+  ASSERT_TRUE(pressRowOnLayer(&navigator, rows[0]->accessibleName()));
+  DetailScreen* opened = nullptr;
+  ASSERT_TRUE(qvtest::waitUntil([&] {
+    opened = qobject_cast<DetailScreen*>(navigator.currentWidget());
+    return opened && opened != screen;
+  }));
+  EXPECT_TRUE(qvtest::waitUntil([&] { return opened->meetingId() == root; }));
+}
+
+// "How it went" reads the service's vibe: a full one in a sheet (the tone and pace, the one-line
+// read, the evidence, the quote with its speaker, the disclaimer), one too short to judge and a
+// failure as messages.
+TEST_F(DetailFixture, TheVibeShowsTheReadOrSaysWhyNot) {
+  const QString id = upload();
+  DetailScreen* screen = open(id);
+  ASSERT_TRUE(readyOn(screen));
+  const auto t = english();
+  struct Case {
+    const char* name;
+    int status;
+    const char* answer;
+    QStringList sheet;  // texts the sheet shows; none: no sheet
+    QString told;
+  };
+  const Case cases[] = {
+      {"read", 200,
+       R"({"vibe": {"tone": "upbeat", "pace": "brisk", "one_line": "A focused half hour.",
+           "evidence": ["We ship Friday"], "quote": {"text": "Let's do it", "by": "Ada"}}})",
+       {t->meetingVibe(), t->vibeProductiveLine(isolate("upbeat"), isolate("brisk")), "A focused half hour.",
+        curlyQuoted("We ship Friday"), curlyQuoted("Let's do it"), QStringLiteral(u"\u2014 Ada"), t->vibeDisclaimer()},
+       QString()},
+      {"too short", 200, R"({"vibe": {"thin": true}})", {}, t->vibeTooShort()},
+      {"failed", 500, "{}", {}, t->couldNotReadVibe()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (auto* bar = ui::MessageBar::current(&navigator)) bar->dismiss();
+    svc().forceResponse("POST", meetingPath(id) + "/vibe", c.status, c.answer, 1);
+    apitest::Running<void> showing(detail_actions::showVibe(screen));
+    if (c.sheet.isEmpty()) {
+      ASSERT_TRUE(showing.wait().ok());
+      EXPECT_EQ(qvtest::messageShown(&navigator), c.told);
+      EXPECT_TRUE(textsOnLayer(&navigator).isEmpty());
+      continue;
+    }
+    ASSERT_TRUE(qvtest::waitUntil([&] { return !textsOnLayer(&navigator).isEmpty(); }));
+    const QStringList shown = textsOnLayer(&navigator);
+    for (const QString& text : c.sheet) EXPECT_TRUE(shown.contains(text)) << text.toStdString();
+    for (auto* layer : navigator.findChildren<ui::Overlay*>())
+      if (layer->isOpen()) layer->dismiss();
+    ASSERT_TRUE(showing.wait().ok());
+  }
 }
 
 TEST_F(DetailFixture, AnAnswerThatIsNotAMeetingOrATranslationEndsEveryBusyState) {

@@ -25,6 +25,10 @@ class DetailScreenTestPeer {
   static QCoro::Task<> renameSpeaker(DetailScreen* screen, QString label) {
     return screen->_renameSpeaker(std::move(label));
   }
+  static QCoro::Task<> confirmSpeaker(DetailScreen* screen, QString label) {
+    return screen->_confirmSpeaker(std::move(label));
+  }
+  static QCoro::Task<> showThread(DetailScreen* screen) { return screen->_showThread(); }
 
   static QStackedWidget* views(DetailScreen* screen) { return screen->_views; }
   static ui::AppBar* appBar(DetailScreen* screen) { return screen->_bar; }

@@ -338,6 +338,43 @@ TEST_F(EditingTest, LeavingWithUnsavedEditsAsksFirst) {
   EXPECT_EQ(bodyOf(sent[0]).value("summary"), "Newer");
 }
 
+// Each row's delete mark is read with the row it deletes, as the glossary's chips are, and follows
+// the row's text as it is typed; a blank row is named by its section.
+TEST_F(EditingTest, EachRowsDeleteMarkNamesItsRow) {
+  const QJsonObject minutes = obj(R"({"summary": "Old", "key_points": ["Costs up"], "decisions": ["Ship on\nFriday"],
+      "action_items": [{"task": "Call Ann"}, {"task": "Book the room"}]})");
+  spawn([](Navigator* nav, QJsonObject m) -> QCoro::Task<> {
+    co_await openEditMinutesScreen(nav, QStringLiteral("m-1"), qv::Minutes::fromJson(m));
+  }(navigator, minutes));
+  auto* screen = layerContent<EditMinutesScreen>(&window);
+  ASSERT_TRUE(screen);
+  const auto t = l10n(screen);
+  const auto deleteNames = [&] {
+    QStringList names;
+    for (auto* b : screen->findChildren<ui::IconButton*>())
+      if (b->toolTip() == t->delete_() && b->isVisibleTo(screen)) names << b->accessibleName();
+    names.sort();
+    return names;
+  };
+  const auto named = [&](QStringList names) {
+    for (QString& name : names) name = t->delete_() + " " + name;
+    names.sort();
+    return names;
+  };
+  EXPECT_EQ(deleteNames(), named({"Costs up", "Ship on Friday", "Call Ann", "Book the room"}));
+
+  for (auto* b : screen->findChildren<ui::IconButton*>())
+    if (b->toolTip() == t->addAction() + " " + t->sectionKeyTakeaways()) b->click();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return deleteNames().size() == 5; }));
+  EXPECT_EQ(deleteNames(), named({"Costs up", t->sectionKeyTakeaways(), "Ship on Friday", "Call Ann", "Book the room"}));
+  QPlainTextEdit* added = nullptr;
+  for (auto* e : screen->findChildren<QPlainTextEdit*>())
+    if (e->accessibleName() == t->sectionKeyTakeaways() && e->toPlainText().isEmpty() && e->isVisibleTo(screen)) added = e;
+  ASSERT_TRUE(added);
+  QTest::keyClicks(added, "Budget");
+  EXPECT_EQ(deleteNames(), named({"Costs up", "Budget", "Ship on Friday", "Call Ann", "Book the room"}));
+}
+
 // "+" puts the focus in the new row and scrolls to it: what is typed next goes there (a space no
 // longer adds another row). An owner can be taken off again through the picker's first row.
 TEST_F(EditingTest, AnAddedRowTakesTheFocusAndAnOwnerCanBeTakenOff) {
@@ -583,6 +620,56 @@ TEST_F(EditingTest, ASheetClosedWhileItsRequestIsOnItsWayShowsNothing) {
     }));
     ASSERT_TRUE(apitest::waitUntilClientIdle(qvtest::scaled(5000))) << "the answer has come";
     EXPECT_EQ(messageShown(&window), QString());
+  }
+}
+
+// Terms added while the first is still being saved, and the sheet closed before the service has
+// answered: every term is saved, in the order added, and the entry completes only then (the
+// settings screen loads the glossary again as it completes). A save that fails once the sheet has
+// gone is told in the window.
+TEST_F(EditingTest, EveryTermAddedIsSavedAfterTheSheetHasClosed) {
+  struct Case {
+    const char* name;
+    int status;          // the first save's answer
+    QStringList stored;  // the glossary on the service afterwards
+    QString told;
+  };
+  const Case cases[] = {
+      {"saved", 200, {"Acme", "Beta", "Gamma"}, QString()},
+      {"refused", 500, {"Acme"}, QStringLiteral("Terms are locked.")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(apitest::run(api().settings().setGlossary({"Acme"})).ok());
+    svc().clearRequests();
+    if (auto* bar = ui::MessageBar::current(&window)) bar->dismiss();
+    svc().delay("PUT", "/api/me/glossary", std::chrono::milliseconds(qvtest::scaled(600)), 1);
+    if (c.status != 200) svc().forceResponse("PUT", "/api/me/glossary", c.status, R"({"error": "Terms are locked."})", 1);
+    GlossaryRun run(&window, {"Acme"});
+    ASSERT_TRUE(run.sheet);
+    run.add("Beta");
+    run.add("Gamma");
+    ASSERT_TRUE(qvtest::waitUntil([&] { return !logged("PUT", "/api/me/glossary").empty(); }));
+    QPointer<GlossarySheet> sheet(run.sheet);
+    ui::Overlay* layer = nullptr;
+    for (auto* open : window.findChildren<ui::Overlay*>())
+      if (open->isOpen()) layer = open;
+    ASSERT_TRUE(layer);
+    layer->dismiss();
+    ASSERT_TRUE(qvtest::waitUntil([&] {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      return sheet.isNull();
+    }));
+    EXPECT_FALSE(run.closed) << "the saves are still on their way";
+    ASSERT_TRUE(qvtest::waitUntil([&] { return run.closed; }, qvtest::scaled(5000)));
+    const auto sent = logged("PUT", "/api/me/glossary");
+    ASSERT_EQ(sent.size(), c.status == 200 ? 2u : 1u);
+    EXPECT_EQ(bodyOf(sent[0])["terms"].toArray(), QJsonArray({"Acme", "Beta"}));
+    if (sent.size() > 1) EXPECT_EQ(bodyOf(sent[1])["terms"].toArray(), QJsonArray({"Acme", "Beta", "Gamma"}));
+    const auto me = apitest::run(api().account().getMe());
+    ASSERT_TRUE(me.ok());
+    EXPECT_EQ(me.value->glossary, c.stored);
+    EXPECT_EQ(messageShown(&window), c.told);
   }
 }
 

@@ -6,5 +6,5 @@
 class GlossarySheetTestPeer {
  public:
   static const QStringList& terms(const GlossarySheet* sheet) { return sheet->_state.terms; }
-  static bool saving(const GlossarySheet* sheet) { return sheet->_state.sending; }
+  static bool saving(const GlossarySheet* sheet) { return sheet->_saves && sheet->_saves->sending(); }
 };

@@ -169,6 +169,9 @@ BoundTask<> DetailScreen::_autoApplyLanguage() {
 BoundTask<> DetailScreen::_pickLanguage() {
   const std::optional<MinutesLanguage> choice = co_await showLanguageSheet(this, _state.viewLanguage);
   if (!choice) co_return;
+  // The choice stands for the automatic translation too: a load still on its way ends by trying
+  // that, and would otherwise ask for the language just picked a second time.
+  _state.autoLanguageTried = true;
   prefs::preferredLanguage.set(choice->text());
   spawn(sendPreferredLanguage(_api(), choice->text()));
   co_await _applyLanguage(*choice);

@@ -48,6 +48,13 @@ class OwnerDueRow : public QWidget {
   QWidget* _due;
 };
 
+// A row's delete mark is read with the row it deletes, as the other lists name theirs: "Delete"
+// and the row's text, or its section while the row is blank. Its tooltip stays "Delete".
+QString rowDeleteName(const QString& deleteWord, const QString& section, const QString& text) {
+  const QString row = text.simplified();
+  return deleteWord + QLatin1Char(' ') + (row.isEmpty() ? section : row);
+}
+
 }  // namespace
 
 QCoro::Task<std::optional<qv::Minutes>> openEditMinutesScreen(Navigator* navigator, QString meetingId,
@@ -145,15 +152,19 @@ QWidget* EditMinutesScreen::_listField(ListKind kind, int index) {
   auto* row = new QWidget;
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(m::noMargins);
+  const QString section = kind == ListKind::KeyPoints ? l10n->sectionKeyTakeaways() : l10n->sectionDecisions();
   auto* field = multiLineField({});
   field->setPlainText(_list(kind)[index]);
-  field->setAccessibleName(kind == ListKind::KeyPoints ? l10n->sectionKeyTakeaways() : l10n->sectionDecisions());
-  connect(field, &QPlainTextEdit::textChanged, this, [this, kind, index, field] {
-    if (index < _list(kind).size()) _list(kind)[index] = field->toPlainText();
-  });
+  field->setAccessibleName(section);
   layout->addWidget(field, 1);
   auto* remove = new ui::IconButton(ui::Icon::Close, l10n->delete_());
   remove->setDiameter(32);
+  remove->setAccessibleName(rowDeleteName(l10n->delete_(), section, field->toPlainText()));
+  connect(field, &QPlainTextEdit::textChanged, this,
+          [this, kind, index, field, remove, deleteWord = l10n->delete_(), section] {
+            if (index < _list(kind).size()) _list(kind)[index] = field->toPlainText();
+            remove->setAccessibleName(rowDeleteName(deleteWord, section, field->toPlainText()));
+          });
   connect(remove, &ui::IconButton::clicked, this, [this, kind, index] {
     if (index < _list(kind).size()) _list(kind).removeAt(index);
     _rebuildLists();
@@ -177,12 +188,16 @@ QWidget* EditMinutesScreen::_actionCard(int index) {
   task->setFrameShape(QFrame::NoFrame);
   task->setPlainText(action.task);
   task->setAccessibleName(l10n->taskHint());
-  connect(task, &QPlainTextEdit::textChanged, this, [this, index, task] {
-    if (index < _state.draft.actions.size()) _state.draft.actions[index].task = task->toPlainText();
-  });
   top->addWidget(task, 1);
   auto* remove = new ui::IconButton(ui::Icon::Close, l10n->delete_());
   remove->setDiameter(32);
+  const QString section = l10n->sectionActionItems();
+  remove->setAccessibleName(rowDeleteName(l10n->delete_(), section, task->toPlainText()));
+  connect(task, &QPlainTextEdit::textChanged, this,
+          [this, index, task, remove, deleteWord = l10n->delete_(), section] {
+            if (index < _state.draft.actions.size()) _state.draft.actions[index].task = task->toPlainText();
+            remove->setAccessibleName(rowDeleteName(deleteWord, section, task->toPlainText()));
+          });
   connect(remove, &ui::IconButton::clicked, this, [this, index] {
     if (index < _state.draft.actions.size()) _state.draft.actions.removeAt(index);
     _rebuildLists();
@@ -258,11 +273,17 @@ enum class LeaveChoice { Discard, Save };
 
 BoundTask<> EditMinutesScreen::_leave() {
   if (_state.asking) co_return;
+  const auto l10n = AppLocalizations::of(this);
+  // The edits are on their way: nothing is left to discard, and the editor closes with the
+  // service's answer (or stays, told of the failure, with every edit for a retry).
+  if (_state.saving) {
+    ui::showMessage(this, l10n->savingChangesBeforeLeaving());
+    co_return;
+  }
   if (!hasUnsavedEdits(_state.start, _state.draft, _state.today)) {
     dismiss();
     co_return;
   }
-  const auto l10n = AppLocalizations::of(this);
   auto* dialog = new ui::ResultDialog<LeaveChoice>(this);
   dialog->setTitle(l10n->editMinutes());
   dialog->setText(l10n->saveChangesBeforeLeaving());

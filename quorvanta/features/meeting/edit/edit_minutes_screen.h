@@ -33,7 +33,7 @@ QCoro::Task<std::optional<qv::Minutes>> openEditMinutesScreen(Navigator* navigat
 // The full-page editor: the summary, the key takeaways, the decisions and the action items (task,
 // owner, due). Nothing is sent until Save, which sends the four sections at once and closes with
 // the minutes as the service then holds them. Leaving with unsaved edits (the back arrow, Escape)
-// asks first whether to discard them.
+// asks first whether to discard them; leaving while they are being saved waits for the answer.
 class EditMinutesScreen : public ResultPage<qv::Minutes> {
   Q_OBJECT
  public:
@@ -58,7 +58,7 @@ class EditMinutesScreen : public ResultPage<qv::Minutes> {
  private:
   BoundTask<> _save();
   // The back arrow and Escape: closes at once without edits, else asks whether to discard them,
-  // save them or stay.
+  // save them or stay; while a save is on its way, says so and leaves the closing to its answer.
   BoundTask<> _leave();
   QStringList& _list(ListKind kind) {
     return kind == ListKind::KeyPoints ? _state.draft.keyPoints : _state.draft.decisions;

@@ -17,15 +17,52 @@
 namespace m = ui::metrics;
 
 QCoro::Task<> showGlossarySheet(QWidget* page, QStringList terms) {
+  const QPointer<QWidget> window = page->window();
+  const QPointer<GlossarySaves> saves = new GlossarySaves(window);
   auto* sheet = new ui::BottomSheet(page);
   sheet->setShowDragHandle(true);
-  auto* content = new GlossarySheet(std::move(terms));
+  const QPointer<GlossarySheet> content = new GlossarySheet(std::move(terms), saves);
   sheet->setContent(content);
   sheet->setInitialFocus(content->field()->lineEdit());
   co_await sheet->exec();
+  // The window has gone, and its saves with it.
+  if (!saves) co_return;
+  // The changes still on their way are saved all the same; a failure is now told in the window.
+  if (content) saves->disconnect(content.data());
+  QObject::connect(saves.data(), &GlossarySaves::failed, window.data(),
+                   [window](const QStringList&, const QString& message) { ui::showMessage(window, message); });
+  if (saves->sending()) co_await signalled(saves.data(), &GlossarySaves::settled);
+  if (saves) saves->deleteLater();
 }
 
-GlossarySheet::GlossarySheet(QStringList terms, QWidget* parent) : QWidget(parent) {
+GlossarySaves::GlossarySaves(QWidget* window) : QObject(window), _api(*AppContext::of(window).api) {}
+
+void GlossarySaves::save(QStringList next, QStringList previous) {
+  _waiting.emplace_back(std::move(next), std::move(previous));
+  if (!_sending) spawn(_send());
+}
+
+BoundTask<> GlossarySaves::_send() {
+  _sending = true;
+  while (!_waiting.empty()) {
+    auto [next, previous] = _waiting.front();
+    _waiting.pop_front();
+    const auto answer = co_await attempt(_api.settings().setGlossary(next));
+    if (!answer) {
+      // The changes made on top of the failed one go with it.
+      _waiting.clear();
+      emit failed(previous, errorText(answer.error()));
+      break;
+    }
+    // A later change is on its way: its answer will be the one to show.
+    if (_waiting.empty()) emit saved(*answer);
+  }
+  _sending = false;
+  emit settled();
+}
+
+GlossarySheet::GlossarySheet(QStringList terms, GlossarySaves* saves, QWidget* parent)
+    : QWidget(parent), _saves(saves) {
   _state.terms = std::move(terms);
   const auto l10n = AppLocalizations::of(this);
   auto* outer = new QVBoxLayout(this);
@@ -54,6 +91,15 @@ GlossarySheet::GlossarySheet(QStringList terms, QWidget* parent) : QWidget(paren
   connect(_field, &ui::TextField::submitted, this, &GlossarySheet::_add);
   connect(add, &ui::Button::clicked, this, &GlossarySheet::_add);
   capitaliseWords(_field);
+  connect(_saves, &GlossarySaves::saved, this, [this](const QStringList& answer) {
+    _state.terms = answer;
+    refresh();
+  });
+  connect(_saves, &GlossarySaves::failed, this, [this](const QStringList& previous, const QString& message) {
+    _state.terms = previous;
+    refresh();
+    ui::showMessage(this, message);
+  });
   refresh();
 }
 
@@ -76,35 +122,7 @@ void GlossarySheet::_remove(const QString& term) {
 void GlossarySheet::_save(QStringList next, QStringList previous) {
   _state.terms = next;
   refresh();
-  _state.queue.emplace_back(std::move(next), std::move(previous));
-  if (!_state.sending) spawn(_sendQueued());
-}
-
-BoundTask<> GlossarySheet::_sendQueued() {
-  _state.sending = true;
-  while (!_state.queue.empty()) {
-    auto [next, previous] = _state.queue.front();
-    _state.queue.pop_front();
-    QStringList answer;
-    QString failure;
-    try {
-      answer = co_await AppContext::of(this).api->settings().setGlossary(next);
-    } catch (const ApiError& error) { failure = errorText(error); }
-    if (!failure.isEmpty()) {
-      // The changes made on top of the failed one go with it: the list before it comes back.
-      _state.queue.clear();
-      _state.terms = previous;
-      refresh();
-      ui::showMessage(this, failure);
-      break;
-    }
-    // A later change is on its way: its answer will be the one to show.
-    if (_state.queue.empty()) {
-      _state.terms = answer;
-      refresh();
-    }
-  }
-  _state.sending = false;
+  _saves->save(std::move(next), std::move(previous));
 }
 
 void GlossarySheet::refresh() {
