@@ -161,11 +161,12 @@ class ChipRowEnd : public QWidget {
     setObjectName(edge == Qt::LeftEdge ? QStringLiteral("chipRowLeftEnd") : QStringLiteral("chipRowRightEnd"));
     hide();
   }
-  // Where the row's chips lie beyond this end, in the area's own direction.
+  // Whether chips lie beyond this end (the row's margins alone do not count).
   bool hasMore() const {
-    const QScrollBar* bar = _area->horizontalScrollBar();
-    const bool towardsLess = (_edge == Qt::LeftEdge) == (_area->layoutDirection() == Qt::LeftToRight);
-    return towardsLess ? bar->value() > bar->minimum() : bar->value() < bar->maximum();
+    const QWidget* inner = _area->widget();
+    if (!inner || inner->childrenRect().isEmpty()) return false;
+    const QRect chips(inner->mapTo(_area->viewport(), inner->childrenRect().topLeft()), inner->childrenRect().size());
+    return _edge == Qt::LeftEdge ? chips.left() < 0 : chips.right() > _area->viewport()->width() - 1;
   }
   void place() {
     const QRect view = _area->viewport()->geometry();

@@ -459,8 +459,10 @@ TEST_F(HomeActions, TheChipRowShowsItGoesOnAndThePointerBringsNewIntoView) {
     auto* leading = area->findChild<QWidget*>(rtl ? "chipRowRightEnd" : "chipRowLeftEnd");
     auto* trailing = area->findChild<QWidget*>(rtl ? "chipRowLeftEnd" : "chipRowRightEnd");
     ASSERT_TRUE(leading && trailing);
-    ASSERT_TRUE(qvtest::waitUntil([&] { return area->horizontalScrollBar()->maximum() > 0 || c.width > 1000; }));
-    if (c.width > 1000) {  // all the chips fit: no marks
+    ASSERT_TRUE(qvtest::waitUntil([&] { return newChip->isVisible() && area->widget()->width() > 0; }));
+    ASSERT_TRUE(qvtest::waitForAnimations());
+    if (c.width > 1000) {  // every chip in view, the row's margins beyond it: no marks
+      EXPECT_TRUE(inView());
       EXPECT_FALSE(leading->isVisible() || trailing->isVisible());
       continue;
     }
