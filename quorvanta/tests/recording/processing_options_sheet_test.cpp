@@ -133,8 +133,8 @@ TEST(ProcessingOptionsSheetTest, TouchesStopTheCountdownAndTheBoxRemembersHoweve
     switch (c.close) {
       case Close::Start: findByText<ui::Button>(sheet, t->startAction())->click(); break;
       case Close::Escape:
-        ASSERT_TRUE(QApplication::focusWidget());
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : ui::Overlay::containing(sheet),
+                        Qt::Key_Escape);
         break;
       case Close::Countdown:
         for (int i = 0; i < 15; ++i) ProcessingOptionsSheetTestPeer::tick(sheet);

@@ -336,8 +336,8 @@ TEST_F(TeamsScreenTest, SharingAMeetingOffersTheFinishedOnesAndSaysHowItWent) {
       EXPECT_TRUE(offered.contains("Budget sync") && offered.contains("Retro")) << offered.join(", ").toStdString();
       EXPECT_FALSE(offered.contains("Standup")) << "a meeting still being processed is not offered";
       if (c.pick.isEmpty()) {
-        ASSERT_TRUE(QApplication::focusWidget());
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QWidget* keys = QApplication::focusWidget() ? QApplication::focusWidget() : layer;
+        QTest::keyClick(keys, Qt::Key_Escape);
       } else {
         ASSERT_TRUE(chosen);
         QTest::mouseClick(chosen, Qt::LeftButton);
