@@ -228,6 +228,13 @@ class ChipScrollArea : public QScrollArea {
     connect(bar, &QScrollBar::rangeChanged, this, &ChipScrollArea::placeEnds);
     connect(bar, &QScrollBar::valueChanged, this, &ChipScrollArea::placeEnds);
   }
+  // The chips' row: the ends follow where its layout puts the chips, once it has.
+  void watch(QWidget* inner) { inner->installEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (watched == widget() && (e->type() == QEvent::Resize || e->type() == QEvent::LayoutRequest))
+      QMetaObject::invokeMethod(this, &ChipScrollArea::placeEnds, Qt::QueuedConnection);
+    return QScrollArea::eventFilter(watched, e);
+  }
 
  protected:
   bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
@@ -261,6 +268,7 @@ class ChipScrollArea : public QScrollArea {
 QScrollArea* chipScrollArea(QWidget* inner, QWidget* parent) {
   auto* scroll = new ChipScrollArea(parent);
   scroll->setWidget(inner);
+  scroll->watch(inner);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setFocusPolicy(Qt::NoFocus);  // the chips are the stops; the row scrolls to the focused one

@@ -310,6 +310,7 @@ TEST_F(HomeActions, AFolderNameIsCutOnlyWhereTheUserWentPastTheLimitAndARefusalS
                           .toStdString());
   open();
 
+  navigator->show();
   Running<void> created(home->folders().newFolder());
   auto* field = overlay()->findChild<ui::TextField*>();
   ASSERT_TRUE(field);
@@ -317,7 +318,6 @@ TEST_F(HomeActions, AFolderNameIsCutOnlyWhereTheUserWentPastTheLimitAndARefusalS
   QTest::keyClick(field->lineEdit(), Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(field->text(), pasted.left(60));
   EXPECT_EQ(field->cutNote(), t->folderNameTooLong()) << "the cut is told under the field";
-  navigator->show();
   ASSERT_TRUE(qvtest::waitForAnimations());
   qvtest::renderToPng(navigator.get(), QStringLiteral("home_folder_name_cut"));
   press(t->save());
