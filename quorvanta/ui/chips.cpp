@@ -11,10 +11,13 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 namespace m = ui::metrics;
 
@@ -142,37 +145,122 @@ void Chip::paintEvent(QPaintEvent*) {
 
 namespace {
 
-// Turns the vertical wheel into horizontal scrolling for a row of chips.
-class HorizontalWheel : public QObject {
+constexpr int kEndWidth = 40;     // an end of a scrolling row that shows there is more: its fade...
+constexpr int kEndChevron = 20;   // ...and its chevron
+constexpr double kEndStep = 0.75;  // a click on an end scrolls this much of the row's width
+
+// An end of a scrolling chip row with chips beyond it: the chips fade out under a chevron, and a
+// click scrolls them in. The chips themselves stay the keyboard's and assistive technology's way
+// along the row (the row scrolls to the focused one): the end is the pointer's.
+class ChipRowEnd : public QWidget {
  public:
-  using QObject::QObject;
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Wheel) {
-      auto* area = qobject_cast<QScrollArea*>(parent());
-      auto* wheel = static_cast<QWheelEvent*>(event);
-      if (area && wheel->angleDelta().x() == 0 && area->horizontalScrollBar()->maximum() > 0) {
-        QScrollBar* bar = area->horizontalScrollBar();
-        bar->setValue(bar->value() - wheel->angleDelta().y() / 2);
-        return true;
-      }
-    }
-    return QObject::eventFilter(watched, event);
+  ChipRowEnd(QScrollArea* area, Qt::Edge edge) : QWidget(area), _area(area), _edge(edge) {
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::NoFocus);
+    setObjectName(edge == Qt::LeftEdge ? QStringLiteral("chipRowLeftEnd") : QStringLiteral("chipRowRightEnd"));
+    hide();
   }
+  // Whether chips lie beyond this end (the row's margins alone do not count).
+  bool hasMore() const {
+    const QWidget* inner = _area->widget();
+    if (!inner || inner->childrenRect().isEmpty()) return false;
+    const QRect chips(inner->mapTo(_area->viewport(), inner->childrenRect().topLeft()), inner->childrenRect().size());
+    return _edge == Qt::LeftEdge ? chips.left() < 0 : chips.right() > _area->viewport()->width() - 1;
+  }
+  void place() {
+    const QRect view = _area->viewport()->geometry();
+    setGeometry(_edge == Qt::LeftEdge ? view.left() : view.right() + 1 - kEndWidth, view.top(), kEndWidth,
+                view.height());
+    setVisible(hasMore());
+    raise();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    const Scheme& s = Theme::scheme();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool left = _edge == Qt::LeftEdge;
+    QLinearGradient fade(left ? QPointF(width(), 0) : QPointF(0, 0), left ? QPointF(0, 0) : QPointF(width(), 0));
+    QColor clear = s.surface();
+    clear.setAlpha(0);
+    fade.setColorAt(0, clear);
+    fade.setColorAt(0.5, s.surface());
+    fade.setColorAt(1, s.surface());
+    p.fillRect(rect(), fade);
+    const QRectF mark(left ? 0 : width() - kEndChevron - 4, (height() - kEndChevron) / 2.0, kEndChevron + 4,
+                      kEndChevron);
+    if (underMouse()) {
+      p.setPen(Qt::NoPen);
+      p.setBrush(withAlpha(s.onSurface(), st::states.over(false)));
+      p.drawEllipse(mark.center(), kEndChevron / 2.0 + 4, kEndChevron / 2.0 + 4);
+    }
+    paintIcon(p, Icon::ChevronRight, mark.adjusted(2, 0, -2, 0), s.onSurfaceVariant(), left);
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() != Qt::LeftButton) return QWidget::mousePressEvent(e);
+    // Right to left the chips move right as the bar's value grows.
+    const int step = std::max(1, int(_area->viewport()->width() * kEndStep));
+    const bool towardsLess = (_edge == Qt::LeftEdge) == (_area->layoutDirection() == Qt::LeftToRight);
+    QScrollBar* bar = _area->horizontalScrollBar();
+    bar->setValue(bar->value() + (towardsLess ? -step : step));
+  }
+  void wheelEvent(QWheelEvent* e) override { QApplication::sendEvent(_area->viewport(), e); }
+
+ private:
+  QScrollArea* _area;
+  Qt::Edge _edge;
 };
 
 // Scrolls to the chip that takes the focus, however it came (Tab, a click, a chip made with the
-// focus). QScrollArea's own scrolling on Tab works out a left-to-right position and, right to left,
-// scrolls the wrong way: it is left out.
+// focus), turns the vertical wheel into sideways scrolling, and shows at each end whether chips lie
+// beyond it. QScrollArea's own scrolling on Tab works out a left-to-right position and, right to
+// left, scrolls the wrong way: it is left out.
 class ChipScrollArea : public QScrollArea {
  public:
-  explicit ChipScrollArea(QWidget* parent) : QScrollArea(parent) {
+  explicit ChipScrollArea(QWidget* parent)
+      : QScrollArea(parent), _ends{new ChipRowEnd(this, Qt::LeftEdge), new ChipRowEnd(this, Qt::RightEdge)} {
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
       if (now && widget() && widget()->isAncestorOf(now)) revealChip(this, now);
     });
+    QScrollBar* bar = horizontalScrollBar();
+    connect(bar, &QScrollBar::rangeChanged, this, &ChipScrollArea::placeEnds);
+    connect(bar, &QScrollBar::valueChanged, this, &ChipScrollArea::placeEnds);
+  }
+  // The chips' row: the ends follow where its layout puts the chips, once it has.
+  void watch(QWidget* inner) { inner->installEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (watched == widget() && (e->type() == QEvent::Resize || e->type() == QEvent::LayoutRequest))
+      QMetaObject::invokeMethod(this, &ChipScrollArea::placeEnds, Qt::QueuedConnection);
+    return QScrollArea::eventFilter(watched, e);
   }
 
  protected:
   bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+  void wheelEvent(QWheelEvent* e) override {
+    QScrollBar* bar = horizontalScrollBar();
+    if (e->angleDelta().x() == 0 && bar->maximum() > 0) {
+      bar->setValue(bar->value() - e->angleDelta().y() / 2);
+      e->accept();
+      return;
+    }
+    QScrollArea::wheelEvent(e);
+  }
+  void resizeEvent(QResizeEvent* e) override {
+    QScrollArea::resizeEvent(e);
+    placeEnds();
+  }
+  void changeEvent(QEvent* e) override {
+    QScrollArea::changeEvent(e);
+    if (e->type() == QEvent::LayoutDirectionChange) placeEnds();
+  }
+
+ private:
+  void placeEnds() {
+    for (ChipRowEnd* end : _ends) end->place();
+  }
+  ChipRowEnd* _ends[2];
 };
 
 }  // namespace
@@ -180,6 +268,7 @@ class ChipScrollArea : public QScrollArea {
 QScrollArea* chipScrollArea(QWidget* inner, QWidget* parent) {
   auto* scroll = new ChipScrollArea(parent);
   scroll->setWidget(inner);
+  scroll->watch(inner);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setFocusPolicy(Qt::NoFocus);  // the chips are the stops; the row scrolls to the focused one
@@ -193,8 +282,10 @@ QScrollArea* chipScrollArea(QWidget* inner, QWidget* parent) {
 void revealChip(QScrollArea* area, QWidget* chip) {
   QWidget* inner = area->widget();
   if (!inner || !inner->isAncestorOf(chip)) return;
-  // Clear of the area's ends by a page's padding, as the row's first and last chips stand.
-  const QRect shown = area->viewport()->rect().adjusted(m::pagePadding, 0, -m::pagePadding, 0);
+  // Clear of the area's ends, and of the marks there that show more chips beyond them (the row's
+  // first and last chips stand a page's padding from its ends, where the marks are gone).
+  const int clear = std::max(m::pagePadding, kEndWidth);
+  const QRect shown = area->viewport()->rect().adjusted(clear, 0, -clear, 0);
   const QRect at(chip->mapTo(area->viewport(), QPoint(0, 0)), chip->size());
   const bool rtl = area->layoutDirection() == Qt::RightToLeft;
   int shift = 0;  // how far the chips move right to bring the chip in
@@ -220,7 +311,6 @@ ChipRowBase::ChipRowBase(Mode mode, bool scrolling, QWidget* parent) : QWidget(p
   outer->setContentsMargins(m::noMargins);
   if (scrolling) {
     _scroll = chipScrollArea(inner, this);
-    _scroll->viewport()->installEventFilter(new HorizontalWheel(_scroll));
     outer->addWidget(_scroll);
   } else {
     outer->addWidget(inner);

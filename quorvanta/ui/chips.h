@@ -111,7 +111,10 @@ class Chip : public QAbstractButton {
 };
 
 // A frameless area in `parent` that scrolls the chips in `inner` sideways with no scroll bars
-// shown; the chips, not the area, take the focus, and the area scrolls to the focused one.
+// shown; the chips, not the area, take the focus, and the area scrolls to the focused one. The
+// vertical wheel scrolls it sideways; an end with chips beyond it fades them out under a chevron
+// that scrolls them in when clicked (children of the area named "chipRowLeftEnd" and
+// "chipRowRightEnd").
 QScrollArea* chipScrollArea(QWidget* inner, QWidget* parent);
 // Scrolls such an area until `chip` is in view clear of its ends, in either direction of the layout.
 void revealChip(QScrollArea* area, QWidget* chip);

@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QTextCursor>
 #include <algorithm>
+#include <utility>
 
 namespace m = ui::metrics;
 
@@ -61,10 +62,11 @@ TextField::TextField(const QString& label, const TextFieldStyle& style, QWidget*
   _edit->setAccessibleName(spokenText(label));  // assistive technology reaches the edit, not this wrapper
   followTextDirection(_edit);
   connect(_edit, &QLineEdit::textChanged, this, [this](const QString& t) {
+    _before = std::exchange(_now, t);
     update();
     emit textChanged(t);
   });
-  connect(_edit, &QLineEdit::textEdited, this, &TextField::textEdited);
+  connect(_edit, &QLineEdit::textEdited, this, &TextField::limitEdit);
   connect(_edit, &QLineEdit::returnPressed, this, &TextField::submitted);
   layoutEditor();
 }
@@ -92,7 +94,51 @@ void TextField::setLeadingIcon(Icon icon) {
   update();
 }
 
-void TextField::setMaxLength(int length) { _edit->setMaxLength(length); }
+void TextField::setMaxLength(int length, const QString& cutNote) {
+  _maxLength = std::max(0, length);
+  _cutNote = cutNote;
+  if (_noteShown && cutNote.isEmpty()) showCutNote(false);
+}
+
+void TextField::limitEdit(const QString& edited) {
+  const QString& before = _before;
+  const qsizetype limit = std::max<qsizetype>(_maxLength, before.size());
+  if (_maxLength == 0 || edited.size() <= limit) {
+    showCutNote(false);
+    emit textEdited(edited);
+    return;
+  }
+  // What the edit put in: the text between what it kept of the start and of the end.
+  qsizetype head = 0;
+  while (head < before.size() && head < edited.size() && before[head] == edited[head]) ++head;
+  qsizetype tail = 0;
+  while (tail < before.size() - head && tail < edited.size() - head &&
+         before[before.size() - 1 - tail] == edited[edited.size() - 1 - tail])
+    ++tail;
+  qsizetype room = std::max<qsizetype>(0, limit - head - tail);
+  const QString put = edited.mid(head, edited.size() - head - tail);
+  if (room > 0 && room < put.size() && put[room - 1].isHighSurrogate()) --room;  // a character stays whole
+  const QString kept = edited.left(head) + put.left(room) + edited.right(tail);
+  _edit->setText(kept);
+  _edit->setCursorPosition(int(head + room));
+  showCutNote(!_cutNote.isEmpty());
+  emit textEdited(kept);
+}
+
+void TextField::showCutNote(bool shown) {
+  if (shown == _noteShown) return;
+  _noteShown = shown;
+  // Read as the editor's description while it shows, as it is seen under the field.
+  if (shown) {
+    _description = _edit->accessibleDescription();
+    _edit->setAccessibleDescription(_cutNote);
+  } else {
+    _edit->setAccessibleDescription(_description);
+  }
+  updateGeometry();
+  layoutEditor();
+  update();
+}
 
 void TextField::setErrorText(const QString& error) {
   if (error == _error) return;
@@ -114,7 +160,7 @@ void TextField::setBorderless(bool borderless) {
 QSize TextField::sizeHint() const {
   const TextFieldStyle& dims = _st;
   const int h =
-      _borderless ? dims.borderlessHeight : dims.labelTop + dims.boxHeight + (_error.isEmpty() ? 0 : dims.errorHeight);
+      _borderless ? dims.borderlessHeight : dims.labelTop + dims.boxHeight + (hasLine() ? dims.errorHeight : 0);
   return {dims.width, h};
 }
 
@@ -224,12 +270,12 @@ void TextField::paintEvent(QPaintEvent*) {
                Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
                fm.elidedText(_label, Qt::ElideRight, er.width()));
   }
-  if (error) {
+  if (hasLine()) {  // the error, else the note about a cut edit
     p.setFont(small);
-    p.setPen(s[dims.error]);
+    p.setPen(error ? s[dims.error] : (enabled ? s[dims.label] : dims.states.disabledContentOf(s)));
     p.drawText(
         QRectF(dims.padding, b.bottom() + dims.errorGap, width() - 2 * dims.padding, dims.errorHeight - dims.errorGap),
-        Qt::AlignTop | (rtl ? Qt::AlignRight : Qt::AlignLeft), _error);
+        Qt::AlignTop | (rtl ? Qt::AlignRight : Qt::AlignLeft), error ? _error : _cutNote);
   }
 }
 

@@ -11,6 +11,7 @@
 //   // in the screen's refresh method, any number of times:
 //   _email->setTextIfChanged(state.email);   // no-op when equal: cursor and focus stay
 //   _code->setMaxLength(6);
+//   _name->setMaxLength(60, tr("Names take 60 characters at most."));  // said when a paste is cut
 //   _code->setErrorText(tr("Wrong code"));    // empty hides the error line
 //   auto* wide = new ui::TextField(label, myFieldStyle);   // a style of its own, made from the kit's
 //
@@ -18,7 +19,8 @@
 //   ui::setTextIfChanged(someQPlainTextEdit, text);
 //
 // The field never recreates its editor; what the user typed is only replaced by an explicit
-// setText/setTextIfChanged with a different text.
+// setText/setTextIfChanged with a different text. A maximum length limits what the user enters,
+// never what the program sets: a longer text set stays whole until the user shortens it.
 
 #include <QWidget>
 
@@ -106,7 +108,12 @@ class TextField : public QWidget {
   QString label() const { return _label; }
   void setPlaceholder(const QString& text);  // shown inside while empty and focused
   void setLeadingIcon(Icon icon);
-  void setMaxLength(int length);
+  // The most characters the user can enter (0: no limit). An edit that would go past it (a
+  // paste, a key) keeps what fits, and `cutNote` shows under the field until the next edit. A
+  // text set longer stays whole, and edits may not make it longer still.
+  void setMaxLength(int length, const QString& cutNote = QString());
+  // The note under the field about the last edit cut at the maximum length; empty when none.
+  QString cutNote() const { return _noteShown ? _cutNote : QString(); }
   void setErrorText(const QString& error);
   QString errorText() const { return _error; }
   // A field without an outline (title lines, centred inputs).
@@ -129,11 +136,19 @@ class TextField : public QWidget {
 
  private:
   void layoutEditor();
+  void limitEdit(const QString& edited);
+  void showCutNote(bool shown);
+  bool hasLine() const { return !_error.isEmpty() || _noteShown; }
   QRectF box() const;
   bool floating() const;
   QLineEdit* _edit;
   QString _label;
   QString _error;
+  QString _now, _before;  // the text, and the text before its last change
+  int _maxLength = 0;
+  QString _cutNote;
+  bool _noteShown = false;
+  QString _description;  // the editor's own description, while the note stands in for it
   Icon _icon = Icon::None;
   bool _borderless = false;
   TextFieldStyle _st;

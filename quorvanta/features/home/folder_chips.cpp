@@ -5,9 +5,7 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QTimer>
-#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -56,7 +54,6 @@ FolderChipRow::FolderChipRow(QWidget* parent) : QWidget(parent), _longPress(new 
   _row->addStretch(1);
 
   _scroll = ui::chipScrollArea(inner, this);
-  _scroll->viewport()->installEventFilter(this);
   auto* outer = new QHBoxLayout(this);
   outer->setContentsMargins(m::noMargins);
   outer->addWidget(_scroll);
@@ -128,15 +125,6 @@ void FolderChipRow::setState(const QList<qv::Folder>& folders, const ListFilter&
 }
 
 bool FolderChipRow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == _scroll->viewport() && event->type() == QEvent::Wheel) {
-    auto* wheel = static_cast<QWheelEvent*>(event);
-    QScrollBar* bar = _scroll->horizontalScrollBar();
-    if (wheel->angleDelta().x() == 0 && bar->maximum() > 0) {
-      bar->setValue(bar->value() - wheel->angleDelta().y() / 2);
-      return true;
-    }
-    return false;
-  }
   auto* chip = qobject_cast<ui::Chip*>(watched);
   const int index = chip ? int(_folderChips.indexOf(chip)) : -1;
   if (index < 0) return QWidget::eventFilter(watched, event);

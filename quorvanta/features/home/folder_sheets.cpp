@@ -50,8 +50,9 @@ QCoro::Task<std::optional<QString>> folderNameDialog(QWidget* anchor, std::optio
   // Named as the dialog: its label is only an example of a name.
   field->lineEdit()->setAccessibleName(heading);
   field->lineEdit()->setAccessibleDescription(t->folderNameHint());
-  field->setMaxLength(kFolderNameMaxLength);
+  // A name the service kept longer than it now takes is shown, and sent, whole.
   field->setText(initial);
+  field->setMaxLength(kFolderNameMaxLength, t->folderNameTooLong());
   dialog->setContent(field);
   dialog->setInitialFocus(field->lineEdit());
   dialog->addCancelButton(t->cancel());

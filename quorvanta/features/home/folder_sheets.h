@@ -17,7 +17,8 @@ class QWidget;
 inline constexpr int kFolderNameMaxLength = 60;
 
 // Asks a folder name: the text entered, trimmed at both ends, or none when cancelled. The title
-// defaults to the new-folder title. The field takes no more than the service keeps.
+// defaults to the new-folder title. What the user enters goes no further than the service takes
+// (an edit cut there says so under the field); the initial name is kept whole.
 QCoro::Task<std::optional<QString>> folderNameDialog(QWidget* anchor, std::optional<QString> title = std::nullopt,
                                                      QString initial = QString());
 

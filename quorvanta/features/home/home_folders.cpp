@@ -13,10 +13,11 @@
 
 namespace {
 
-// What a failed create or rename says: the service's reason when it refused the name as sent (a
-// name longer than it keeps), else the action's own text.
-QString folderNameFailure(ErrorKind kind, const QString& otherwise, const AppLocalizations& t) {
-  return kind == ErrorKind::refused ? t.folderNameTooLong() : otherwise;
+// What a failed create or rename says: the service's reason when it refused the name (too long, a
+// folder of that name exists) and gave one, else the action's own text.
+QString folderNameFailure(const std::optional<ApiError>& failure, const QString& otherwise) {
+  const bool refused = failure && (failure->kind == ErrorKind::refused || failure->kind == ErrorKind::conflict);
+  return refused && failure->detail && !failure->detail->trimmed().isEmpty() ? *failure->detail : otherwise;
 }
 
 }  // namespace
@@ -48,13 +49,12 @@ BoundTask<> HomeFolders::_newFolder() {
   const std::optional<QString> name = co_await folderNameDialog(_screen);
   if (!name || name->isEmpty()) co_return;
   std::optional<qv::Folder> created;
-  std::optional<ErrorKind> failure;
+  std::optional<ApiError> failure;
   try {
     created = co_await AppContext::of(_screen).api->folders().createFolder(*name);
-  } catch (const ApiError& e) { failure = e.kind; }
+  } catch (const ApiError& e) { failure = e; }
   if (!created) {
-    const auto t = l10n(_screen);
-    ui::showMessage(_screen, folderNameFailure(failure.value_or(ErrorKind::badAnswer), t->couldNotCreateFolder(), *t));
+    ui::showMessage(_screen, folderNameFailure(failure, l10n(_screen)->couldNotCreateFolder()));
     co_return;
   }
   _list = foldersWith(_list, *created);
@@ -75,11 +75,11 @@ BoundTask<> HomeFolders::_rename(qv::Folder folder) {
   auto t = l10n(_screen);
   const std::optional<QString> name = co_await folderNameDialog(_screen, t->renameFolderTitle(), folder.name);
   if (!name || name->isEmpty()) co_return;
-  std::optional<ErrorKind> failure;
+  std::optional<ApiError> failure;
   try {
     co_await AppContext::of(_screen).api->folders().renameFolder(folder.id, *name);
-  } catch (const ApiError& e) { failure = e.kind; }
-  if (failure) ui::showMessage(_screen, folderNameFailure(*failure, t->couldNotRenameFolder(), *t));
+  } catch (const ApiError& e) { failure = e; }
+  if (failure) ui::showMessage(_screen, folderNameFailure(failure, t->couldNotRenameFolder()));
   co_await _reload();
 }
 

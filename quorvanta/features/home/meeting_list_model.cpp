@@ -252,7 +252,9 @@ ListDateFormat::ListDateFormat(const AppLocale& locale) {
   auto found = made.find(name);
   if (found == made.end()) {
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale icuLocale(name.toLatin1().constData());
+    // Written in ASCII digits, as the catalogue writes the counts beside it on the row.
+    icu::Locale icuLocale(name.toLatin1().constData());
+    icuLocale.setKeywordValue("numbers", "latn", status);
     auto format = std::make_shared<icu::SimpleDateFormat>(icu::UnicodeString(u"EEE d MMM, h:mm a"), icuLocale, status);
     found = made.insert(name, U_SUCCESS(status) ? format : nullptr);
   }

@@ -79,7 +79,8 @@ std::optional<QString> rowEta(const qv::MeetingSummary& meeting, const std::opti
 // The line of a draft that waits for the account that made it (`email` empty when not known).
 QString waitingForAccountText(const QString& email, const AppLocalizations& t);
 
-// Dates of the list: "EEE d MMM, h:mm a" in local time, in the interface's locale.
+// Dates of the list: "EEE d MMM, h:mm a" in local time, in the interface's locale, in ASCII digits as
+// the counts beside them.
 class ListDateFormat {
  public:
   explicit ListDateFormat(const AppLocale& locale);

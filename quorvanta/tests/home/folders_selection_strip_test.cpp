@@ -6,15 +6,19 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <functional>
 
 #include "app/app_routes.h"
 #include "engine/task_runner.h"
@@ -291,48 +295,81 @@ TEST_F(HomeActions, ANewFolderJoinsTheChipsInNameOrderAndABlankNameCallsNothing)
   EXPECT_TRUE(HomeScreenTestPeer::folderChips(home)->chips()[0]->isChecked());
 }
 
-// The name field takes what the service keeps (60 characters); a name the service refuses says the
-// service's reason, other failures the action's own words.
-TEST_F(HomeActions, AFolderNameHoldsSixtyCharactersAndARefusedOneSaysWhy) {
+// A pasted name goes no further than the service takes (60 characters) and the field says why; a
+// name the service kept longer is shown and sent whole; a refused name says the service's reason,
+// as plain text, where it gave one, other failures the action's own words.
+TEST_F(HomeActions, AFolderNameIsCutOnlyWhereTheUserWentPastTheLimitAndARefusalSaysWhy) {
+  const QString pasted = QStringLiteral("Quarterly planning with the regional partners and their attorneys.");
+  ASSERT_EQ(pasted.size(), 66);
+  const QString kept = QStringLiteral("Quarterly planning with the regional partners and outside counsel");
+  ASSERT_EQ(kept.size(), 65);
   serve({meeting("m1")});
-  const QString id = createFolder("Clients");
+  svc().forceResponse("GET", "/api/folders", 200,
+                      QJsonDocument(QJsonObject{{"folders", QJsonArray{QJsonObject{{"id", "f_kept"}, {"name", kept}}}}})
+                          .toJson()
+                          .toStdString());
   open();
-  const QString sixty = QString(60, QLatin1Char('W'));
-  Running<void> longest(home->folders().newFolder());
-  typeAndSave(sixty + "WWWWWWWWWW");
-  ASSERT_TRUE(longest.wait().ok());
-  EXPECT_EQ(bodyJson(logged("POST", "/api/folders").back().body).value("name"), sixty);
-  EXPECT_EQ(message(), QString()) << "the service takes it";
 
-  const qv::Folder folder = qv::Folder::fromJson({{"id", id}, {"name", "Clients"}});
+  navigator->show();
+  Running<void> created(home->folders().newFolder());
+  auto* field = overlay()->findChild<ui::TextField*>();
+  ASSERT_TRUE(field);
+  QGuiApplication::clipboard()->setText(pasted);
+  QTest::keyClick(field->lineEdit(), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(field->text(), pasted.left(60));
+  EXPECT_EQ(field->cutNote(), t->folderNameTooLong()) << "the cut is told under the field";
+  ASSERT_TRUE(qvtest::waitForAnimations());
+  qvtest::renderToPng(navigator.get(), QStringLiteral("home_folder_name_cut"));
+  press(t->save());
+  ASSERT_TRUE(created.wait().ok());
+  EXPECT_EQ(bodyJson(logged("POST", "/api/folders").back().body).value("name"), pasted.left(60));
+
+  const qv::Folder folder = qv::Folder::fromJson({{"id", "f_kept"}, {"name", kept}});
+  Running<void> renamed(home->folders().folderMenu(folder));
+  press(t->renameQuoted(isolate(kept)));
+  field = overlay()->findChild<ui::TextField*>();
+  ASSERT_TRUE(field);
+  EXPECT_EQ(field->text(), kept) << "the name as the service keeps it";
+  EXPECT_EQ(field->cutNote(), QString());
+  press(t->save());
+  ASSERT_TRUE(renamed.wait().ok());
+  EXPECT_EQ(bodyJson(logged("PATCH", "/api/folders/*").back().body).value("name"), kept) << "sent whole";
+
+  const QString said = QStringLiteral("A folder needs a name of up to 60 characters <b>or fewer</b>.");
   const struct {
     const char* method;
     int status;
-    QString said;
-  } cases[] = {{"POST", 400, t->folderNameTooLong()},
-               {"POST", 409, t->couldNotCreateFolder()},
-               {"POST", 500, t->couldNotCreateFolder()},
-               {"PATCH", 400, t->folderNameTooLong()},
-               {"PATCH", 500, t->couldNotRenameFolder()}};
+    const char* body;
+    QString shown;
+  } cases[] = {{"POST", 400, R"({"error":"A folder needs a name of up to 60 characters <b>or fewer</b>."})", said},
+               {"POST", 409, R"({"error":"A folder with that name exists already."})",
+                QStringLiteral("A folder with that name exists already.")},
+               {"POST", 400, "{}", t->couldNotCreateFolder()},
+               {"POST", 500, R"({"error":"database locked"})", t->couldNotCreateFolder()},
+               {"PATCH", 400, R"({"error":"A folder needs a name of up to 60 characters <b>or fewer</b>."})", said},
+               {"PATCH", 500, R"({"error":"database locked"})", t->couldNotRenameFolder()}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.method) + " " + std::to_string(c.status));
+    SCOPED_TRACE(std::string(c.method) + " " + std::to_string(c.status) + " " + c.body);
     serve({meeting("m1")});
     const bool create = std::string_view(c.method) == "POST";
-    svc().forceResponse(c.method, create ? "/api/folders" : "/api/folders/*", c.status,
-                        R"({"error":"A folder needs a name of up to 60 characters."})");
+    svc().forceResponse(c.method, create ? "/api/folders" : "/api/folders/*", c.status, c.body);
     if (ui::MessageBar* bar = ui::MessageBar::current(home)) bar->dismiss();
     ASSERT_TRUE(qvtest::waitUntil([&] { return message().isEmpty(); }));
     if (create) {
-      Running<void> created(home->folders().newFolder());
+      Running<void> made(home->folders().newFolder());
       typeAndSave("Partners");
-      ASSERT_TRUE(created.wait().ok());
+      ASSERT_TRUE(made.wait().ok());
     } else {
-      Running<void> renamed(home->folders().folderMenu(folder));
-      press(t->renameQuoted(isolate("Clients")));
+      Running<void> named(home->folders().folderMenu(folder));
+      press(t->renameQuoted(isolate(kept)));
       typeAndSave("Partners");
-      ASSERT_TRUE(renamed.wait().ok());
+      ASSERT_TRUE(named.wait().ok());
     }
-    EXPECT_EQ(message(), c.said);
+    EXPECT_EQ(message(), c.shown);
+    ui::MessageBar* bar = ui::MessageBar::current(home);
+    ASSERT_TRUE(bar);
+    for (QLabel* label : bar->findChildren<QLabel*>())
+      if (label->text() == c.shown) EXPECT_EQ(label->textFormat(), Qt::PlainText) << "the service's words, as written";
   }
 }
 
@@ -385,6 +422,70 @@ TEST_F(HomeActions, EveryChipComesFullyIntoViewOnANarrowWindow) {
       qvtest::renderToPng(navigator.get(), QStringLiteral("home_chips_long_names%1").arg(c.rendering), {c.width, 900});
   }
   ui::Theme::setMode(ui::Theme::Mode::Light);
+  setInterfaceLocale(AppLocale{QStringLiteral("en"), {}, {}});
+  qApp->setLayoutDirection(Qt::LeftToRight);
+}
+
+// With two long folder chips on a narrow window the row shows, by pointer alone, that it goes on:
+// the end with chips beyond it fades them under a chevron, a click there scrolls them in until
+// "New" is whole in view (the mark then moves to the other end), and the wheel takes the row back;
+// left to right and right to left.
+TEST_F(HomeActions, TheChipRowShowsItGoesOnAndThePointerBringsNewIntoView) {
+  createFolder(QString(60, QLatin1Char('W')));
+  createFolder(QString(60, QChar(0x0645)));  // Arabic letters
+  serve({meeting("m1")});
+  const struct {
+    const char* language;
+    int width;
+    const char* rendering;
+  } cases[] = {{"en", 460, "_start"}, {"ar", 460, "_start_ar"}, {"en", 1280, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.width));
+    const bool rtl = QString(c.language) == "ar";
+    setInterfaceLocale(AppLocale{QString::fromLatin1(c.language), {}, {}});
+    qApp->setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    open();
+    navigator->resize(c.width, 900);
+    navigator->show();
+    FolderChipRow* row = HomeScreenTestPeer::folderChips(home);
+    auto* area = row->findChild<QScrollArea*>();
+    ASSERT_TRUE(area);
+    ui::Chip* newChip = row->chips().last();
+    const auto inView = [&] {
+      const QRect chip(newChip->mapTo(area->viewport(), QPoint(0, 0)), newChip->size());
+      return area->viewport()->rect().contains(chip);
+    };
+    // The start of the row is its leading end: the trailing one shows the chips beyond it.
+    auto* leading = area->findChild<QWidget*>(rtl ? "chipRowRightEnd" : "chipRowLeftEnd");
+    auto* trailing = area->findChild<QWidget*>(rtl ? "chipRowLeftEnd" : "chipRowRightEnd");
+    ASSERT_TRUE(leading && trailing);
+    ASSERT_TRUE(qvtest::waitUntil([&] { return newChip->isVisible() && area->widget()->width() > 0; }));
+    ASSERT_TRUE(qvtest::waitForAnimations());
+    if (c.width > 1000) {  // every chip in view, the row's margins beyond it: no marks
+      EXPECT_TRUE(inView());
+      EXPECT_FALSE(leading->isVisible() || trailing->isVisible());
+      continue;
+    }
+    EXPECT_FALSE(inView());
+    EXPECT_FALSE(leading->isVisible());
+    ASSERT_TRUE(trailing->isVisible()) << "the row shows that it goes on";
+    if (c.rendering)
+      qvtest::renderToPng(navigator.get(), QStringLiteral("home_chips_scroll%1").arg(c.rendering), {c.width, 900});
+    for (int clicks = 0; trailing->isVisible() && clicks < 10; ++clicks)
+      QTest::mouseClick(trailing, Qt::LeftButton, {}, trailing->rect().center());
+    EXPECT_TRUE(inView()) << "clicks on the mark bring \"New\" whole into view";
+    EXPECT_FALSE(trailing->isVisible());
+    EXPECT_TRUE(leading->isVisible()) << "the chips passed lie beyond the other end now";
+
+    // The wheel, turned back, brings the row to its start.
+    for (int turns = 0; leading->isVisible() && turns < 20; ++turns) {
+      QWheelEvent back(QPointF(50, 10), area->viewport()->mapToGlobal(QPointF(50, 10)), QPoint(), QPoint(0, 120),
+                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(area->viewport(), &back);
+    }
+    EXPECT_FALSE(leading->isVisible());
+    EXPECT_TRUE(trailing->isVisible());
+  }
   setInterfaceLocale(AppLocale{QStringLiteral("en"), {}, {}});
   qApp->setLayoutDirection(Qt::LeftToRight);
 }
@@ -501,24 +602,40 @@ TEST_F(HomeActions, DeletingGoesOnPastAFailureSilentlyAndReloadsOnce) {
   EXPECT_EQ(logged("GET", "/api/meetings").size(), loads + 1);
 }
 
-// The deletes the user confirmed go on when the screen goes meanwhile (signed out); the reload was
-// the screen's and goes with it.
-TEST_F(HomeActions, ConfirmedDeletesGoOnWhenTheScreenGoes) {
-  serve({meeting("m1"), meeting("m2"), meeting("m3")});
-  open();
-  for (const char* id : {"m1", "m2", "m3"}) home->selection().toggle(id);
-  const size_t loads = logged("GET", "/api/meetings").size();
-  svc().delay("DELETE", "/api/meetings/*", std::chrono::milliseconds(200));
-  Running<void> deleted(home->selection().deleteSelected());
-  press(t->delete_());
-  ASSERT_TRUE(qvtest::waitUntil([&] { return !logged("DELETE", "/api/meetings/*").empty(); }));
-  navigator.reset();
-  const auto& ended = deleted.wait();
-  ASSERT_TRUE(ended.finished);
-  EXPECT_TRUE(!ended.error || isOwnerGone(ended.error)) << apitest::describe(ended.error);
-  EXPECT_EQ(paths("DELETE", "/api/meetings/*"),
-            (QStringList{"/api/meetings/m1", "/api/meetings/m2", "/api/meetings/m3"}));
-  EXPECT_EQ(logged("GET", "/api/meetings").size(), loads);
+// The deletes and moves the user confirmed go on when the screen goes meanwhile (signed out); the
+// reload was the screen's and goes with it.
+TEST_F(HomeActions, ConfirmedDeletesAndMovesGoOnWhenTheScreenGoes) {
+  const QString folder = createFolder("Sales");
+  const struct {
+    const char* name;
+    const char* method;
+    std::function<QCoro::Task<>()> act;
+    QString confirm;  // the button or sheet entry that confirms
+  } cases[] = {
+      {"delete", "DELETE", [this] { return home->selection().deleteSelected(); }, t->delete_()},
+      {"move", "PATCH", [this] { return home->selection().moveSelected(home->state().folders); }, "Sales"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    serve({meeting("m1"), meeting("m2"), meeting("m3")});
+    open();
+    for (const char* id : {"m1", "m2", "m3"}) home->selection().toggle(id);
+    svc().clearRequests();
+    svc().delay(c.method, "/api/meetings/*", std::chrono::milliseconds(200));
+    Running<void> confirmed(c.act());
+    press(c.confirm);
+    ASSERT_TRUE(qvtest::waitUntil([&] { return !logged(c.method, "/api/meetings/*").empty(); }));
+    navigator.reset();
+    const auto& ended = confirmed.wait();
+    ASSERT_TRUE(ended.finished);
+    EXPECT_TRUE(!ended.error || isOwnerGone(ended.error)) << apitest::describe(ended.error);
+    EXPECT_EQ(paths(c.method, "/api/meetings/*"),
+              (QStringList{"/api/meetings/m1", "/api/meetings/m2", "/api/meetings/m3"}));
+    if (std::string_view(c.method) == "PATCH")
+      for (const auto& patch : logged("PATCH", "/api/meetings/*"))
+        EXPECT_EQ(bodyJson(patch.body).value("folder_id"), folder) << patch.body;
+    EXPECT_TRUE(logged("GET", "/api/meetings").empty()) << "no reload after the screen went";
+  }
 }
 
 TEST_F(HomeActions, MovingToNoFolderSendsNullForEverySelectedMeeting) {

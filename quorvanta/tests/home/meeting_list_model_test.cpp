@@ -260,6 +260,28 @@ TEST(MeetingListRows, StatusLinesAvatarsAndTrailingMarks) {
   EXPECT_FALSE(rowFor(out.all, "s")->suggestion);
 }
 
+// A row's date and its counts (minutes, a thread's meetings) are written in one set of digits in
+// every interface language: the catalogue's numbers are ASCII digits, and so are the date's (an
+// Arabic row read "١ د" beside "1 د" before).
+TEST(MeetingListRows, ARowWritesItsNumbersInOneSetOfDigits) {
+  for (const char* code : {"en", "ar", "bn", "mr", "hi", "th", "zh"}) {
+    SCOPED_TRACE(code);
+    const AppLocale locale{QString::fromLatin1(code), {}, {}};
+    auto t = lookupAppLocalizations(locale);
+    const ListDateFormat dates(locale);
+    MeetingListState state;
+    state.meetings = summaries({meeting("m", "2026-03-05T14:07:00", {{"duration_sec", 61}})});
+    const QList<HomeRow> rows = homeRows(state, *t, dates);
+    const MeetingRow* row = rowFor(rows, "m");
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(row->subtitle.contains(t->minutesShort(2))) << row->subtitle.toStdString();
+    for (const QChar c : row->subtitle)
+      if (c.isDigit()) EXPECT_TRUE(c >= u'0' && c <= u'9') << row->subtitle.toStdString();
+    ASSERT_TRUE(dates.format(QStringLiteral("2026-03-05T14:07:00")));
+    EXPECT_TRUE(dates.format(QStringLiteral("2026-03-05T14:07:00"))->contains(u'5')) << "the day, in those digits";
+  }
+}
+
 TEST(MeetingListBody, SpinnerErrorEmptyOrRows) {
   MeetingListState state;
   EXPECT_EQ(homeBody(state), HomeBody::Spinner);

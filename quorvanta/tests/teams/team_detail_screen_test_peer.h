@@ -17,6 +17,7 @@ class TeamDetailScreenTestPeer {
   static QCoro::Task<> load(TeamDetailScreen* s) { return s->_load(); }
   static QCoro::Task<> leaveOrDelete(TeamDetailScreen* s) { return s->_leaveOrDelete(); }
   static QCoro::Task<> shareCode(TeamDetailScreen* s) { return s->_shareCode(); }
+  static QCoro::Task<> shareMeeting(TeamDetailScreen* s) { return s->_shareMeeting(); }
   static QCoro::Task<> removeMeeting(TeamDetailScreen* s, QString id) { return s->_removeMeeting(std::move(id)); }
   static std::function<QDateTime()>& clock(TeamDetailScreen* s) { return s->_state.clock; }
   static QCoro::Task<> remindTeamTask(TeamDetailScreen* s, qv::TeamTask task) {

@@ -29,6 +29,7 @@
 #include "tests/teams/teams_screen_test_peer.h"
 #include "ui/kit.h"
 #include "ui/row_list_view.h"
+#include "ui/tap_button.h"
 
 using apitest::ApiFixture;
 using apitest::run;
@@ -273,6 +274,88 @@ TEST_F(TeamsScreenTest, AMeetingThatCannotBeTakenOffStaysListedAndSaysWhy) {
       serveTeam();
     }
   });
+}
+
+// Sharing a meeting to the team offers the finished meetings only; the chosen one is sent, the team
+// loaded again, and then it says so; a refusal says the service's reason and loads nothing; no
+// finished meeting, or none loaded, says that without a sheet; a dismissed sheet sends nothing.
+TEST_F(TeamsScreenTest, SharingAMeetingOffersTheFinishedOnesAndSaysHowItWent) {
+  const std::string meetings =
+      R"({"meetings":[{"id":"m1","status":"ready","title":"Budget sync","started_at":"2026-03-02T10:00:00Z"},)"
+      R"({"id":"m2","status":"processing","title":"Standup"},)"
+      R"({"id":"m3","status":"ready","title":"Retro","started_at":"2026-03-03T10:00:00Z"}]})";
+  const auto t = systemL10n();
+  const struct {
+    const char* name;
+    int listStatus;
+    std::string listed;
+    int shareStatus;
+    QString pick;  // empty: the sheet is dismissed, or none opens
+    bool sheet;
+    QString sent;  // the meeting id sent, empty for none
+    int reloads;
+    QString said;  // empty: no message
+  } cases[] = {
+      {"shared", 200, meetings, 200, "Retro", true, "m3", 1, t->sharedToTeam()},
+      {"refused", 200, meetings, 403, "Budget sync", true, "m1", 0, "Only members can share."},
+      {"dismissed", 200, meetings, 200, "", true, "", 0, ""},
+      {"none finished", 200, R"({"meetings":[{"id":"m2","status":"processing","title":"Standup"}]})", 200, "", false,
+       "", 0, t->noFinishedMeetingsToShare()},
+      {"not loaded", 500, "{}", 200, "", false, "", 0, t->couldNotLoadMeetings()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    svc().clearScripts();
+    svc().clearRequests();
+    svc().forceResponse("GET", "/api/teams/t9", 200,
+                        R"({"name":"Core","is_owner":true,"members":[{"name":"Ann","role":"owner"}]})");
+    svc().forceResponse("GET", "/api/teams/t9/tasks", 200, R"({"tasks":[]})");
+    svc().forceResponse("GET", "/api/meetings", c.listStatus, c.listed);
+    svc().forceResponse("POST", "/api/teams/t9/meetings", c.shareStatus,
+                        c.shareStatus == 200 ? std::string("{}") : R"({"error":"Only members can share."})");
+    auto* page = show(new TeamDetailScreen("t9"));
+    ASSERT_TRUE(qvtest::waitUntil([&] { return DetailPeer::team(page).has_value(); }));
+    ASSERT_TRUE(qvtest::waitUntil([&] { return DetailPeer::tasks(page).has_value(); }));
+    const size_t loads = logged("GET", "/api/teams/t9").size();
+
+    Running<void> sharing(DetailPeer::shareMeeting(page));
+    if (c.sheet) {
+      ui::Overlay* layer = nullptr;
+      ASSERT_TRUE(qvtest::waitUntil([&] {
+        for (auto* o : window->findChildren<ui::Overlay*>())
+          if (o->isOpen()) layer = o;
+        return layer != nullptr;
+      }));
+      ASSERT_TRUE(qvtest::waitForAnimations());
+      QStringList offered;
+      ui::TapButton* chosen = nullptr;
+      for (ui::TapButton* row : layer->findChildren<ui::TapButton*>()) {
+        offered << row->accessibleName();
+        if (row->accessibleName() == c.pick) chosen = row;
+      }
+      EXPECT_TRUE(offered.contains("Budget sync") && offered.contains("Retro")) << offered.join(", ").toStdString();
+      EXPECT_FALSE(offered.contains("Standup")) << "a meeting still being processed is not offered";
+      if (c.pick.isEmpty()) {
+        QWidget* keys = QApplication::focusWidget() ? QApplication::focusWidget() : layer;
+        QTest::keyClick(keys, Qt::Key_Escape);
+      } else {
+        ASSERT_TRUE(chosen);
+        QTest::mouseClick(chosen, Qt::LeftButton);
+      }
+    }
+    ASSERT_TRUE(sharing.wait().ok());
+    const auto posts = logged("POST", "/api/teams/t9/meetings");
+    if (c.sent.isEmpty()) {
+      EXPECT_TRUE(posts.empty());
+    } else {
+      ASSERT_EQ(posts.size(), 1u);
+      EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(posts[0].body)).object(),
+                (QJsonObject{{"meeting_id", c.sent}}));
+    }
+    EXPECT_EQ(logged("GET", "/api/teams/t9").size(), loads + size_t(c.reloads));
+    ui::MessageBar* bar = ui::MessageBar::current(page);
+    EXPECT_EQ(bar ? bar->text() : QString(), c.said);
+  }
 }
 
 // A team's page opens on its tabs; back from a shared meeting opened with Enter, the keyboard is on

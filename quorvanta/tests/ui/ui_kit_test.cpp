@@ -21,6 +21,7 @@
 #include <QAccessibleActionInterface>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -1106,6 +1107,67 @@ TEST_F(KitTest, SetTextIfChangedKeepsCursorAndFocus) {
   EXPECT_TRUE(ui::setTextIfChanged(notes, "line one\nline two"));
   EXPECT_EQ(notes->textCursor().position(), 4);
   EXPECT_TRUE(notes->hasFocus());
+}
+
+// A field's maximum length holds what the user types or pastes, never what the program set: an edit
+// that goes past it keeps what fits (whole characters) and says so under the field until the next
+// edit; a text set longer stays whole and is not made longer.
+TEST_F(KitTest, ATextFieldCutsOnlyTheUsersEditAtItsLengthAndSaysSo) {
+  auto* layout = new QVBoxLayout(window.get());
+  auto* field = new ui::TextField("Name");
+  layout->addWidget(field);
+  layout->addStretch(1);
+  const QString note = QStringLiteral("Ten characters at most.");
+  field->setMaxLength(10, note);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return field->isVisible(); }));
+  field->lineEdit()->setFocus();
+  const int plainHeight = field->sizeHint().height();
+
+  enum class How { Type, Paste };
+  const struct {
+    const char* name;
+    QString before;  // set by the program
+    int cursor;
+    How how;
+    QString input;
+    QString after;
+    bool cut;
+  } cases[] = {
+      {"typed past the end", "", 0, How::Type, "abcdefghijkl", "abcdefghij", true},
+      {"pasted in the middle", "xy", 1, How::Paste, "0123456789AB", "x01234567y", true},
+      {"pasted within the limit", "xy", 2, How::Paste, "01234567", "xy01234567", false},
+      {"a character cut whole", "", 0, How::Paste, QStringLiteral("abcdefghi\U0001F600"), "abcdefghi", true},
+      {"set longer, kept whole", "abcdefghijklmn", 14, How::Paste, "", "abcdefghijklmn", false},
+      {"set longer, made no longer", "abcdefghijklmn", 14, How::Type, "Z", "abcdefghijklmn", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    field->setText(c.before);
+    field->lineEdit()->setCursorPosition(c.cursor);
+    QSignalSpy edited(field, &ui::TextField::textEdited);
+    if (c.how == How::Type) {
+      QTest::keyClicks(field->lineEdit(), c.input);
+    } else if (!c.input.isEmpty()) {
+      QGuiApplication::clipboard()->setText(c.input);
+      QTest::keyClick(field->lineEdit(), Qt::Key_V, Qt::ControlModifier);
+    }
+    EXPECT_EQ(field->text(), c.after);
+    if (!edited.isEmpty()) EXPECT_EQ(edited.last().at(0).toString(), c.after) << "the edit is told as kept";
+    EXPECT_EQ(field->cutNote(), c.cut ? note : QString());
+    EXPECT_EQ(field->lineEdit()->accessibleDescription(), c.cut ? note : QString());
+    EXPECT_EQ(field->sizeHint().height() > plainHeight, c.cut) << "the note has a line of its own";
+    // The next edit that fits takes the note away.
+    QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
+    EXPECT_EQ(field->cutNote(), QString());
+    EXPECT_EQ(field->sizeHint().height(), plainHeight);
+  }
+
+  // Rendered with the note under a cut paste.
+  field->setText(QString());
+  QGuiApplication::clipboard()->setText(QStringLiteral("A name longer than ten"));
+  QTest::keyClick(field->lineEdit(), Qt::Key_V, Qt::ControlModifier);
+  ASSERT_EQ(field->cutNote(), note);
+  qvtest::renderToPng(window.get(), QStringLiteral("kit_text_field_cut_note"), {460, 160});
 }
 
 TEST_F(KitTest, BusyButtonIsDisabledAndRestoresItsEnabledState) {
