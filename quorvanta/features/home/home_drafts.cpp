@@ -23,8 +23,6 @@
 #include "features/app_context.h"
 #include "features/home/meeting_list_model.h"
 #include "features/recording/processing_options_sheet.h"
-#include "features/recording/recording_files.h"
-#include "features/recording/recording_recovery.h"
 #include "features/recording/recording_screen.h"
 #include "features/recording_session.h"
 #include "l10n/bidi_text.h"
@@ -327,21 +325,6 @@ enum class TooLargeChoice { Save, Delete };
 // What becomes of a recording that could not be finished.
 enum class UnfinishedChoice { TryAgain, Delete };
 
-// Deletes everything a recording that could not be finished left: its segments' raw tracks and
-// what a mixdown left beside them, its segment files, its marks and its owner; false when a track
-// or the main file stays.
-bool deleteUnfinishedRecording(const QString& mainFile) {
-  bool tracksGone = true;
-  for (const QString& segment : segmentsWithUnmixedTracks(mainFile)) {
-    const QString base = recordingBase(segment);
-    for (const char* beside : {".system.pcm", ".mic.pcm", ".mixing"})
-      if (!QFile::remove(base + QLatin1String(beside)) && QFileInfo::exists(base + QLatin1String(beside)))
-        tracksGone = false;
-    QFile::remove(segment + QStringLiteral(".part"));
-  }
-  return deleteRecordingFiles(mainFile) && tracksGone;
-}
-
 // The account a draft whose owner record cannot be read would go to: its address, or words for it.
 QString accountToAsk(const AppLocalizations& t, const ServiceSession& session) {
   const std::optional<QString> email = session.email();
@@ -488,7 +471,7 @@ BoundTask<> HomeDrafts::_settleUnfinished(QString mainFile) {
   if (!choice || _session->recording() || _session->recoveries().saving(mainFile)) co_return;
   if (*choice == UnfinishedChoice::TryAgain) {
     // Listed as being saved meanwhile; once saved it is a draft, and sent as any other.
-    co_await recoverRecording(_session, mainFile);
+    co_await finishUnfinishedRecording(_session, mainFile);
     co_return;
   }
   // The body said that this is its only copy.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonObject>
@@ -16,6 +17,7 @@
 #include "features/recording/capture_supervisor.h"
 #include "features/recording/processing_options_sheet.h"
 #include "features/recording/recording_files.h"
+#include "features/recording/recording_recovery.h"
 #include "l10n/bidi_text.h"
 #include "l10n/l10n.h"
 #include "platform/kestrune.h"
@@ -575,4 +577,20 @@ void RecordingScreen::_close(RecordingOutcome outcome) {
   // retried by themselves again.
   _leaveSession();
   finish(outcome);
+}
+
+QCoro::Task<> finishUnfinishedRecording(std::shared_ptr<RecordingSession> session, QString first) {
+  co_await recoverRecording(std::move(session), std::move(first));
+}
+
+bool deleteUnfinishedRecording(const QString& mainFile) {
+  bool tracksGone = true;
+  for (const QString& segment : segmentsWithUnmixedTracks(mainFile)) {
+    const QString base = recordingBase(segment);
+    for (const char* beside : {".system.pcm", ".mic.pcm", ".mixing"})
+      if (!QFile::remove(base + QLatin1String(beside)) && QFileInfo::exists(base + QLatin1String(beside)))
+        tracksGone = false;
+    QFile::remove(segment + QStringLiteral(".part"));
+  }
+  return deleteRecordingFiles(mainFile) && tracksGone;
 }

@@ -205,3 +205,11 @@ class RecordingScreen : public ResultPage<RecordingOutcome> {
 // Opens the recording page on `navigator` and answers how it closed. While a recording is
 // running, the running page is brought forward instead and nothing new starts (NoValue).
 QCoro::Task<RecordingOutcome> openRecordingScreen(Navigator* navigator, RecordingScreenOptions options = {});
+
+// Home's row of a recording that could not be finished. Finishes it now from the tracks it left,
+// listed among `session`'s recoveries meanwhile (as at a start); it becomes a draft once whole.
+QCoro::Task<> finishUnfinishedRecording(std::shared_ptr<RecordingSession> session, QString first);
+// Deletes everything a recording that could not be finished left: its segments' raw tracks and
+// what a mixdown left beside them, its segment files, its marks and its owner; false when a track
+// or the main file stays.
+bool deleteUnfinishedRecording(const QString& mainFile);

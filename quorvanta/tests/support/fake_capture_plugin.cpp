@@ -35,6 +35,9 @@ FakeCapturePlugin::FakeCapturePlugin(engine::BinaryMessenger* messenger, int sec
       result->Success(engine::EncodableValue(recording));
     } else if (m == "stop") {
       if (!session) {
+        // A capture that lost its session left nothing of the recording on disk.
+        for (const char* track : {".system.pcm", ".mic.pcm"})
+          QFile::remove(current.left(current.size() - 4) + QLatin1String(track));
         result->Error("stop_failed", "Not currently recording.");
         return;
       }

@@ -181,7 +181,9 @@ TEST(TasksModel, SharedTexts) {
        "Book room\nOwner: \u2068Unassigned\u2069\nFrom: \u2068Sync\u2069 (Quorvanta)"},
       {{{"task", "Send deck"}, {"owner", "Ann"}, {"due", "Friday"}, {"due_date", "2026-01-02"}},
        // The day of its due date, not the words the service left beside it.
-       "Send deck\nOwner: \u2068Ann\u2069\nDue: \u2068" + dueDayText(QDate(2026, 1, 2), QDate::currentDate()) +
+       // A label leaves out the year of a day in this year, past or ahead.
+       "Send deck\nOwner: \u2068Ann\u2069\nDue: \u2068" +
+           QString(QDate::currentDate().year() == 2026 ? "2 Jan" : "2 Jan 2026") +
            "\u2069\nFrom: a meeting (Quorvanta)"},
       {{{"meeting_title", "Sync"}}, "Task\nFrom: \u2068Sync\u2069 (Quorvanta)"},
   };
