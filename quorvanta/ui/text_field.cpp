@@ -61,8 +61,12 @@ TextField::TextField(const QString& label, const TextFieldStyle& style, QWidget*
   setAccessibleName(spokenText(label));
   _edit->setAccessibleName(spokenText(label));  // assistive technology reaches the edit, not this wrapper
   followTextDirection(_edit);
-  connect(_edit, &QLineEdit::textChanged, this, [this](const QString& t) {
-    _before = std::exchange(_now, t);
+  connect(_edit, &QLineEdit::textChanged, this, [this] {
+    // The editor tells an edit before it tells the change, so an edit cut while it is told is
+    // followed by the change it first made: what the editor holds is the text, told once.
+    const QString t = _edit->text();
+    if (t == _now) return;
+    _now = t;
     update();
     emit textChanged(t);
   });
@@ -101,7 +105,7 @@ void TextField::setMaxLength(int length, const QString& cutNote) {
 }
 
 void TextField::limitEdit(const QString& edited) {
-  const QString& before = _before;
+  const QString before = _now;  // the change this edit made is told after it
   const qsizetype limit = std::max<qsizetype>(_maxLength, before.size());
   if (_maxLength == 0 || edited.size() <= limit) {
     showCutNote(false);

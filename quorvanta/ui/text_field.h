@@ -144,7 +144,7 @@ class TextField : public QWidget {
   QLineEdit* _edit;
   QString _label;
   QString _error;
-  QString _now, _before;  // the text, and the text before its last change
+  QString _now;  // the text as last told; during an edit, the text before it
   int _maxLength = 0;
   QString _cutNote;
   bool _noteShown = false;

@@ -1145,6 +1145,7 @@ TEST_F(KitTest, ATextFieldCutsOnlyTheUsersEditAtItsLengthAndSaysSo) {
     field->setText(c.before);
     field->lineEdit()->setCursorPosition(c.cursor);
     QSignalSpy edited(field, &ui::TextField::textEdited);
+    QSignalSpy changed(field, &ui::TextField::textChanged);
     if (c.how == How::Type) {
       QTest::keyClicks(field->lineEdit(), c.input);
     } else if (!c.input.isEmpty()) {
@@ -1153,6 +1154,7 @@ TEST_F(KitTest, ATextFieldCutsOnlyTheUsersEditAtItsLengthAndSaysSo) {
     }
     EXPECT_EQ(field->text(), c.after);
     if (!edited.isEmpty()) EXPECT_EQ(edited.last().at(0).toString(), c.after) << "the edit is told as kept";
+    if (!changed.isEmpty()) EXPECT_EQ(changed.last().at(0).toString(), c.after) << "the change is told as kept";
     EXPECT_EQ(field->cutNote(), c.cut ? note : QString());
     EXPECT_EQ(field->lineEdit()->accessibleDescription(), c.cut ? note : QString());
     EXPECT_EQ(field->sizeHint().height() > plainHeight, c.cut) << "the note has a line of its own";
