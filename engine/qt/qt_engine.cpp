@@ -31,8 +31,14 @@ QApplication* EnsureApplication() {
   return app;
 }
 
+QtTaskRunner::~QtTaskRunner() {
+  closed_ = true;
+  context_.reset();
+}
+
 void QtTaskRunner::Post(std::function<void()> task) {
-  QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(task), Qt::QueuedConnection);
+  if (closed_) return;
+  QMetaObject::invokeMethod(context_.get(), std::move(task), Qt::QueuedConnection);
 }
 
 QString ResolveAgainstProgram(const std::string& path) {

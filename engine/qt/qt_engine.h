@@ -3,10 +3,12 @@
 // runner (the Qt main thread's event queue), the loading of the application library and the
 // engine object itself. The view differs per platform (engine_qt.cpp, engine_qt_win.cpp).
 
+#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -34,10 +36,19 @@ bool GuardFontTables();
 void** ImportSlot(void* module, const char* library, const char* function);
 #endif
 
-// Posts to the Qt main thread's event queue; safe from any thread.
+// Posts to the Qt main thread's event queue; safe from any thread. Made on the main thread; a task
+// still queued when the runner goes is dropped, never run against what went with it (a plugin's
+// answer that its worker posted just before the engine shut down).
 class QtTaskRunner : public TaskRunner {
  public:
+  ~QtTaskRunner() override;
   void Post(std::function<void()> task) override;
+
+ private:
+  std::unique_ptr<QObject> context_ = std::make_unique<QObject>();
+  // Set as the runner goes: a task dropped then may post again as it is destroyed (an unanswered
+  // method result answers as it goes), and that post is dropped too.
+  std::atomic<bool> closed_{false};
 };
 
 // A relative path taken against the folder of the running program.

@@ -1123,6 +1123,8 @@ TEST_F(RecordingEndToEnd, RecordAgainRightAfterLeavingAPageThatWasStartingRecord
 // A click of the user's own after the double click records as ever.
 TEST_F(RecordingEndToEnd, ADoubleClickOnFinishStartsNoSecondRecording) {
   Navigator navigator;
+  // The window of its own carries the test's services, as every window of the app does.
+  AppContext::install(&navigator, AppContext::of(&appWindow));
   auto* home = new QWidget;
   auto* record = new ui::Button(QStringLiteral("Record meeting"), ui::Button::Variant::Filled, home);
   navigator.setRoot(home);
