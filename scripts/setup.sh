@@ -24,6 +24,10 @@ packages=(
   fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji fonts-dejavu-core
   # Windows cross build and its test runner
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 wine procps
+  # wine's own faces (Tahoma and the faces it stands in for the system's): without them wine gives
+  # the system's interface face whatever fontconfig finds nearest, on Debian a mathematics face in
+  # which Qt's line edits, spin boxes and date fields draw no text at all
+  fonts-wine
 )
 
 # What is installed already, in one query: a second run with nothing missing touches no network,
