@@ -28,7 +28,9 @@ def start(program, state):
     with open(log_path, "wb") as log:
         proc = subprocess.Popen(
             [program, "--data", os.path.join(state, "data"), "--port", "0", "--admin",
-             "--processing-delay-ms", "200"],
+             "--processing-delay-ms", "200",
+             # as the in-process fixture: the tests sign the same addresses in many times
+             "--code-requests", "1000"],
             stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
     with open(os.path.join(state, "pid"), "w") as f:
         f.write(f"{proc.pid}\n")

@@ -1,5 +1,5 @@
 // quorvanta-service: the local stand-in of the Quorvanta web service.
-//   quorvanta-service --data DIR [--port N] [--processing-delay-ms N] [--admin] [--quiet]
+//   quorvanta-service --data DIR [--port N] [--processing-delay-ms N] [--code-requests N] [--admin] [--quiet]
 #include <csignal>
 #include <cstring>
 #include <iostream>
@@ -14,10 +14,12 @@ volatile std::sig_atomic_t gStop = 0;
 void onSignal(int) { gStop = 1; }
 
 void usage(std::ostream& out) {
-  out << "usage: quorvanta-service --data DIR [--port N] [--processing-delay-ms N] [--admin] [--quiet]\n"
+  out << "usage: quorvanta-service --data DIR [--port N] [--processing-delay-ms N] [--code-requests N] [--admin]\n"
+         "                         [--quiet]\n"
          "  --data DIR               folder for the database and uploaded recordings (created when missing)\n"
          "  --port N                 port on 127.0.0.1 (default 8787; 0 picks a free port)\n"
          "  --processing-delay-ms N  time until an upload's minutes are ready (default 1500)\n"
+         "  --code-requests N        e-mail codes one address may ask for within ten minutes (default 5)\n"
          "  --admin                  serve the scripting routes under /__admin/\n"
          "  --quiet                  no log lines on standard output\n";
 }
@@ -61,6 +63,14 @@ int main(int argc, char** argv) {
         return 2;
       }
       opts.processingDelay = std::chrono::milliseconds(ms);
+    } else if (a == "--code-requests") {
+      const char* v = next();
+      int count = 0;
+      if (!v || !parseInt(v, count) || count < 1) {
+        usage(std::cerr);
+        return 2;
+      }
+      opts.codeRequestsPerTenMinutes = count;
     } else if (a == "--admin") {
       opts.adminRoutes = true;
     } else if (a == "--quiet") {

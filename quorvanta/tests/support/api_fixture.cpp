@@ -15,6 +15,9 @@ void ApiFixture::SetUpTestSuite() {
   quorvanta::service::ServiceOptions options;
   options.dataDir = _dataDir->path().toStdString();
   options.processingDelay = std::chrono::milliseconds(200);
+  // The tests of one program sign the same few addresses in many times within minutes; the limit of
+  // codes an address may ask for is the service's own tests' to check (a client's 429 is scripted).
+  options.codeRequestsPerTenMinutes = 1000;
   _service = std::make_unique<quorvanta::service::Service>(options);
   _service->start();
 }
