@@ -286,10 +286,19 @@ class AccountWatch final : public Notifications {
   void accountChanged() override { told << Api::instance().session().signedInAccount(); }
 };
 
+// The sign-in form of the sheet open in `window`; none while no sign-in sheet is open (a sheet that
+// closed may still be there, with its form).
+SignInMethods* openSignInForm(QWidget* window) {
+  for (auto* overlay : window->findChildren<ui::Overlay*>())
+    if (overlay->isOpen())
+      if (auto* form = overlay->findChild<SignInMethods*>()) return form;
+  return nullptr;
+}
+
 // Signs in with an e-mail code through the sign-in form open in `window`.
 void signInThroughTheForm(QWidget* window, const QString& email, quorvanta::service::Service& service) {
   SignInMethods* form = nullptr;
-  ASSERT_TRUE(qvtest::waitUntil([&] { return (form = window->findChild<SignInMethods*>()) != nullptr; }));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return (form = openSignInForm(window)) != nullptr; }));
   form->emailField()->setText(email);
   emit form->emailField()->submitted();
   ASSERT_TRUE(qvtest::waitUntil(
@@ -324,11 +333,7 @@ TEST_F(StartupTest, EveryChangeOfAccountReachesTheNotificationsAtOnce) {
   window.setRoot(home);
 
   const auto signedIn = [&] { return api().session().signedInAccount(); };
-  const auto sheetClosed = [&] {
-    for (auto* overlay : window.findChildren<ui::Overlay*>())
-      if (overlay->isOpen()) return false;
-    return true;
-  };
+  const auto sheetClosed = [&] { return openSignInForm(&window) == nullptr; };
   struct Change {
     const char* where;
     std::function<void()> make;  // returns once the change has been made
