@@ -315,7 +315,10 @@ void signInThroughTheForm(QWidget* window, const QString& email, quorvanta::serv
 // window at once (before the step that made it has ended), so that the reminders of the account
 // signed in come at their time and another's wait.
 TEST_F(StartupTest, EveryChangeOfAccountReachesTheNotificationsAtOnce) {
-  AccountWatch watch;
+  // Lives on as the app's notifications do: what home set going (its reminders, which first wait
+  // seconds for their turn) still reaches them after this test.
+  static AccountWatch watch;
+  watch.told.clear();
   Navigator window;
   AppContext context = AppContext::shipped();
   context.notifications = &watch;
