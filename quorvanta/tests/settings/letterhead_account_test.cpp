@@ -573,7 +573,9 @@ TEST_F(AccountTest, TheDeletionTellsWhatHappenedEvenWhenItsAnswerDoesNotCome) {
        &AppLocalizations::couldNotDeleteAccount},
       {"not found out",
        [&] {
-         svc().drop("DELETE", "/api/me", 1);
+         // Every attempt: the HTTP client sends a request again by itself once when its connection
+         // closes without an answer.
+         svc().drop("DELETE", "/api/me", -1);
          svc().drop("GET", "/api/me", -1);
        },
        Then::NotKnown, &AppLocalizations::accountDeletionUnconfirmedSaved},
