@@ -71,9 +71,6 @@ QString reminderSubtitle(bool on, const std::optional<ReminderStatus>& status, c
 }
 
 SettingsScreen::SettingsScreen(QWidget* parent) : Page(parent) {
-  // The account signed in as last read here, until the service answers: without a connection the
-  // page still shows who is signed in, and offers signing out and deleting the account.
-  _state.me = _api().account().lastRead();
   _build();
   refresh();
   // Opening: each answer applies only while the page is still shown.
@@ -247,8 +244,13 @@ QCoro::Task<qv::AccountProfile> accountTakingItsTextSize(Api& api) {
 BoundTask<> SettingsScreen::_load() {
   const auto account = co_await attempt(accountTakingItsTextSize(_api()));
   if (!account) {
-    // The previous values stay, and the page says that they may be out of date; the user can pull
-    // to refresh.
+    // The previous values stay, else the account signed in as last read here: without a connection
+    // the page still shows who is signed in, and offers signing out and deleting the account. The
+    // page says that they may be out of date; the user can pull to refresh.
+    if (!_state.me) {
+      _state.me = _api().account().lastRead();
+      refresh();
+    }
     ui::showMessage(this, l10n(this)->accountNotRefreshed());
     co_return;
   }

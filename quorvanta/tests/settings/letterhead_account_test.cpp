@@ -640,6 +640,7 @@ TEST_F(AccountTest, OfflineTheAccountSignedInShowsAsLastRead) {
   offline();
   auto* page = open(new SettingsScreen);
   const auto t = l10n(page);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return messageText() == t->accountNotRefreshed(); }));
   SettingsTile* row = SettingsScreenTestPeer::row(page, Row::Account);
   EXPECT_EQ(row->title(), "ada@example.com");
   EXPECT_EQ(row->subtitle(), t->signedInWith("Email"));
@@ -654,9 +655,9 @@ TEST_F(AccountTest, OfflineTheAccountSignedInShowsAsLastRead) {
   ASSERT_TRUE(apitest::run(api().account().signOut()).ok());
   offline();
   page = open(new SettingsScreen);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return messageText() == t->accountNotRefreshed(); }));
   row = SettingsScreenTestPeer::row(page, Row::Account);
   EXPECT_EQ(row->title(), t->signInTitle());
-  EXPECT_EQ(messageText(), t->accountNotRefreshed());
 }
 
 TEST_F(AccountTest, AnAnonymousDeviceIsOfferedTheSignInRowAndNoSignOut) {
