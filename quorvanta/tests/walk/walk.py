@@ -38,6 +38,7 @@ import walk_due_dates  # noqa: E402
 import walk_keys  # noqa: E402
 import walk_reminder_time  # noqa: E402
 import walk_reminders  # noqa: E402
+import walk_saves_on_their_way  # noqa: E402
 import walk_tour  # noqa: E402
 from desktop import WalkError, wait_for  # noqa: E402
 from walk_phase import t, texts  # noqa: E402
@@ -558,6 +559,7 @@ class Walk:
                     ("settings: language", self.settings_language), ("settings: text size", self.settings_text_size),
                     *walk_keys.steps(self),
                     *walk_tour.steps(self),
+                    *walk_saves_on_their_way.steps(self),
                     ("sign out", self.sign_out)):
                 if not self.step(name, action) and name in ("first start", "sign in"):
                     break
