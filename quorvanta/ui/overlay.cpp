@@ -190,7 +190,9 @@ QCoro::Task<> Overlay::exec() {
 void Overlay::open() {
   if (_open || !_window) return;
   _open = true;
-  _pressBeforeOpening = PressWatch::lastPress();
+  // A press on the layer that goes on with the click sequence under way belongs to the click that
+  // opened it, not to the layer.
+  PressWatch::replaced(this);
   _previousFocus = QApplication::focusWidget();
   setGeometry(_window->rect());
   show();

@@ -168,7 +168,6 @@ class Overlay : public QWidget {
   QWidget* _surface;
 
  private:
-  friend class PressWatch;
   void finishClose();
   void treeChanged();
   Completer<bool> _closed;
@@ -179,9 +178,6 @@ class Overlay : public QWidget {
   bool _dismissible = true;
   bool _open = false;
   bool _closing = false;
-  // When the last press before the layer opened came (in the pointer events' own time): a press on
-  // the layer within the double-click interval of it belongs to the click that opened the layer.
-  std::optional<quint64> _pressBeforeOpening;
   QVariantAnimation* _fade;
 };
 

@@ -7,7 +7,6 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "ui/overlay.h"
 
 namespace ui {
 
@@ -21,11 +20,6 @@ PressWatch* PressWatch::instance() {
 }
 
 void PressWatch::install() { instance(); }
-
-std::optional<quint64> PressWatch::lastPress() {
-  const PressWatch* watch = instance();
-  return watch ? watch->_lastPress : std::nullopt;
-}
 
 void PressWatch::replaced(QWidget* area) {
   PressWatch* watch = instance();
@@ -77,19 +71,9 @@ bool PressWatch::eventFilter(QObject* watched, QEvent* event) {
   if (!target) return false;
   const quint64 at = mouse->timestamp();
   _lastPress = at;
-  bool hold = continuesReplaced(target, at);
-  // A layer that opened under the pointer holds back the click that opened it.
-  Overlay* layer = Overlay::containing(target);
-  if (layer && layer->isOpen() && layer->_pressBeforeOpening) {
-    const quint64 before = *layer->_pressBeforeOpening;
-    if (at >= before && at - before <= quint64(QApplication::doubleClickInterval())) {
-      // A third click of the same sequence is held back too.
-      layer->_pressBeforeOpening = at;
-      hold = true;
-    }
-  }
-  if (hold) _holding = true;
-  return hold;
+  if (!continuesReplaced(target, at)) return false;
+  _holding = true;
+  return true;
 }
 
 }  // namespace ui

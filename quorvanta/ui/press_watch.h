@@ -12,7 +12,7 @@
 // Usage:
 //   ui::PressWatch::install();        // from the first click on (Theme::install and Navigator do it)
 //   ui::PressWatch::replaced(area);   // what `area` shows has just been replaced under the pointer
-// A layer (overlay.h) needs no call: the watch holds back the click that opened it by itself.
+// A layer (overlay.h) calls replaced() on itself as it opens: the click that opened it is not its.
 
 #include <QObject>
 #include <QPointer>
@@ -28,8 +28,6 @@ class PressWatch : public QObject {
  public:
   // Starts watching (idempotent).
   static void install();
-  // When the last press came, in the pointer's own time; none before the first.
-  static std::optional<quint64> lastPress();
   // What `area` shows has just been replaced: until the click sequence under way ends, its presses
   // on `area` or its children are held back. Nothing is held when no press came before.
   static void replaced(QWidget* area);
