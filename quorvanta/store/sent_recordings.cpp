@@ -38,7 +38,7 @@ bool stillThere(const QJsonValue& mark) {
 bool markRecordingSent(const QString& mainFile) {
   const QFileInfo file(mainFile);
   if (!file.isFile()) return true;  // nothing left to list
-  const QString path = QDir::cleanPath(file.absoluteFilePath());
+  const QString path = recordingKey(mainFile);
   QJsonArray kept;
   for (const QJsonValue& mark : marks())
     if (pathOf(mark) != path) kept.append(mark);
@@ -52,6 +52,8 @@ QStringList sentRecordings() {
     if (stillThere(mark)) sent.append(pathOf(mark));
   return sent;
 }
+
+bool recordingSent(const QString& mainFile) { return sentRecordings().contains(recordingKey(mainFile)); }
 
 QStringList removeSentRecordings() {
   const QJsonArray all = marks();

@@ -15,6 +15,8 @@ bool markRecordingSent(const QString& mainFile);
 // The main files of the recordings marked sent that are still on disk, as they were sent (absolute
 // and clean paths).
 QStringList sentRecordings();
+// Whether the recording whose main file is `mainFile` is marked sent and still there as it was sent.
+bool recordingSent(const QString& mainFile);
 // Deletes the files of every recording marked sent that is still there, and forgets the marks of
 // the recordings that are gone (or replaced by another file of that name). Answers the main files
 // that stay.

@@ -60,15 +60,12 @@ void setOrRemove(QJsonObject& json, const QString& key, const QString& value) {
     json.insert(key, value);
 }
 
-// A main file as the list of owners due keeps it.
-QString dueKey(const QString& mainFile) { return QDir::cleanPath(QFileInfo(mainFile).absoluteFilePath()); }
-
-bool ownerDue(const QString& mainFile) { return prefs::recordingOwnersDue.get().contains(dueKey(mainFile)); }
+bool ownerDue(const QString& mainFile) { return prefs::recordingOwnersDue.get().contains(recordingKey(mainFile)); }
 
 // The recording's owner's file was written, or the recording left the drafts: nothing is due.
 void forgetOwnerDue(const QString& mainFile) {
   QStringList due = prefs::recordingOwnersDue.get();
-  if (due.removeAll(dueKey(mainFile)) == 0) return;
+  if (due.removeAll(recordingKey(mainFile)) == 0) return;
   if (due.isEmpty())
     prefs::recordingOwnersDue.remove();
   else
@@ -192,6 +189,8 @@ bool moveRecordingTo(const QString& mainFile, const QString& folder, QStringList
   return true;
 }
 
+QString recordingKey(const QString& mainFile) { return QDir::cleanPath(QFileInfo(mainFile).absoluteFilePath()); }
+
 QString ownerFileOf(const QString& mainFile) { return baseOf(mainFile) + kOwnerSuffix; }
 
 OwnerRecord readOwnerRecord(const QString& mainFile) {
@@ -248,7 +247,7 @@ bool writeRecordingOwner(const QString& mainFile, const RecordingOwner& owner) {
 
 bool expectRecordingOwner(const QString& mainFile) {
   QStringList due = prefs::recordingOwnersDue.get();
-  if (!due.contains(dueKey(mainFile))) due.append(dueKey(mainFile));
+  if (!due.contains(recordingKey(mainFile))) due.append(recordingKey(mainFile));
   prefs::recordingOwnersDue.set(due);
   return Prefs::sync();
 }

@@ -85,6 +85,8 @@ struct OwnerRecord {
   RecordingOwner owner;  // read: what it holds
 };
 
+// How the stores that remember recordings name one: its main file's absolute, clean path.
+QString recordingKey(const QString& mainFile);
 // The owner's file of the recording whose main file is `mainFile` (".wav" or ".m4a").
 QString ownerFileOf(const QString& mainFile);
 OwnerRecord readOwnerRecord(const QString& mainFile);

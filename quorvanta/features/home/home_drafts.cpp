@@ -197,7 +197,7 @@ QCoro::Task<DraftAttempt> sendDraft(Api& api, Notifications& notifications, std:
                                     DraftSending how) {
   DraftAttempt attempt;
   // The service has it already: its files only wait to be deleted.
-  if (sentRecordings().contains(QDir::cleanPath(QFileInfo(mainFile).absoluteFilePath()))) {
+  if (recordingSent(mainFile)) {
     attempt.sent = attempt.filesKept = true;
     co_return attempt;
   }
