@@ -246,7 +246,8 @@ QCoro::Task<std::optional<MinutesLanguage>> showLanguageSheet(QWidget* anchor, s
   list->onChosen = [sheet](const MinutesLanguage& value) { sheet->done(value); };
   QObject::connect(list, &QListWidget::itemClicked, sheet,
                    [sheet](QListWidgetItem* item) { sheet->done(languageOf(item)); });
-  // The list opens on the language shown now.
+  // The list opens on the language shown now, else on its first.
+  list->setCurrentRow(0);
   for (int row = 0; row < list->count(); ++row)
     if (list->item(row)->data(CheckedRole).toBool()) list->setCurrentRow(row);
   list->setMinimumHeight(std::max(kLanguageListMinHeight, anchor->window()->height() * 3 / 5));
