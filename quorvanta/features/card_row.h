@@ -4,7 +4,7 @@
 // a chevron).
 //
 // Usage:
-//   auto* row = new CardRow(icon, tr("Minutes language"), languageName, chevron,
+//   auto* row = new CardRow(icon, l10n->minutesLanguage(), languageName, chevron,
 //                           {.subtitleText = ui::TextStyle::BodySmall, .wrap = false});
 //   row->setClickable(true);
 //   connect(row, &ui::Card::clicked, this, [this] { pickLanguage(); });

@@ -11,8 +11,8 @@
 //   // in the screen's refresh method, any number of times:
 //   _email->setTextIfChanged(state.email);   // no-op when equal: cursor and focus stay
 //   _code->setMaxLength(6);
-//   _name->setMaxLength(60, tr("Names take 60 characters at most."));  // said when a paste is cut
-//   _code->setErrorText(tr("Wrong code"));    // empty hides the error line
+//   _name->setMaxLength(60, l10n->folderNameTooLong());  // said under the field when an edit is cut
+//   _code->setErrorText(l10n->enterSixDigitCode());  // empty hides the error line
 //   auto* wide = new ui::TextField(label, myFieldStyle);   // a style of its own, made from the kit's
 //
 //   ui::setTextIfChanged(someQLineEdit, text);       // the same for plain Qt editors
