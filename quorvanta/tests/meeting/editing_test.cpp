@@ -77,6 +77,13 @@ class EditingTest : public ApiFixture {
     ui::Theme::install(ui::Theme::Mode::Light);
     ApiFixture::TearDown();
   }
+  // Opens the editor on `minutes` and answers it (null when it did not open).
+  EditMinutesScreen* openEditor(const QJsonObject& minutes) {
+    spawn([](Navigator* nav, QJsonObject m) -> QCoro::Task<> {
+      co_await openEditMinutesScreen(nav, QStringLiteral("m-1"), qv::Minutes::fromJson(m));
+    }(navigator, minutes));
+    return layerContent<EditMinutesScreen>(&window);
+  }
   QWidget window;
   Navigator* navigator = nullptr;
 };
@@ -343,10 +350,7 @@ TEST_F(EditingTest, LeavingWithUnsavedEditsAsksFirst) {
 TEST_F(EditingTest, EachRowsDeleteMarkNamesItsRow) {
   const QJsonObject minutes = obj(R"({"summary": "Old", "key_points": ["Costs up"], "decisions": ["Ship on\nFriday"],
       "action_items": [{"task": "Call Ann"}, {"task": "Book the room"}]})");
-  spawn([](Navigator* nav, QJsonObject m) -> QCoro::Task<> {
-    co_await openEditMinutesScreen(nav, QStringLiteral("m-1"), qv::Minutes::fromJson(m));
-  }(navigator, minutes));
-  auto* screen = layerContent<EditMinutesScreen>(&window);
+  auto* screen = openEditor(minutes);
   ASSERT_TRUE(screen);
   const auto t = l10n(screen);
   const auto deleteNames = [&] {
@@ -381,10 +385,7 @@ TEST_F(EditingTest, AnAddedRowTakesTheFocusAndAnOwnerCanBeTakenOff) {
   QJsonArray items{QJsonObject{{"task", "Call Ann"}, {"owner", "Ann"}}};
   for (int i = 1; i < 12; ++i) items.append(QJsonObject{{"task", QStringLiteral("Item %1").arg(i)}});
   const QJsonObject minutes{{"summary", "Old"}, {"action_items", items}};
-  spawn([](Navigator* nav, QJsonObject m) -> QCoro::Task<> {
-    co_await openEditMinutesScreen(nav, QStringLiteral("m-1"), qv::Minutes::fromJson(m));
-  }(navigator, minutes));
-  auto* screen = layerContent<EditMinutesScreen>(&window);
+  auto* screen = openEditor(minutes);
   ASSERT_TRUE(screen);
   const auto t = l10n(screen);
   QApplication::setActiveWindow(&window);

@@ -11,7 +11,8 @@ yet end with "not built yet" instead of failing. A keyboard walk (walk_keys.py) 
 again with keys alone, and settings' reminder time sheet, shown by meeting reminders left on from
 before, is worked with keys (walk_reminder_time.py). Closing the window with only a due date's
 reminder waiting ends the program, while a reminder asked for keeps it in a notification area of
-the walk's own (walk_due_dates.py). The controls without an accessible name on
+the walk's own (walk_due_dates.py). With a save still on its way, a second glossary term and Back
+from the minutes editor lose nothing (walk_saves_on_their_way.py). The controls without an accessible name on
 each screen the walk passes are listed in OUT_DIR/audit.txt, with the other faults; each fails the
 walk: a control without a name, a focusable node with the role of no control, a checkable control
 that does not say so, a menu entry that is not in the tree, a name that holds direction isolates,
